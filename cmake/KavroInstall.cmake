@@ -1,0 +1,24 @@
+# Installs the bundles where Linux hosts look for them: the user's ~/.vst3 and ~/.lv2 by
+# default, or the system folders with -DKAVRO_INSTALL_SYSTEM=ON.
+option(KAVRO_INSTALL_SYSTEM "Install into the system plug-in folders instead of the user's" OFF)
+
+if(KAVRO_INSTALL_SYSTEM)
+    set(kavro_default_vst3 "/usr/local/lib/vst3")
+    set(kavro_default_lv2 "/usr/local/lib/lv2")
+    set(kavro_default_bin "/usr/local/bin")
+else()
+    set(kavro_default_vst3 "$ENV{HOME}/.vst3")
+    set(kavro_default_lv2 "$ENV{HOME}/.lv2")
+    set(kavro_default_bin "$ENV{HOME}/.local/bin")
+endif()
+
+set(KAVRO_VST3_DIR "${kavro_default_vst3}" CACHE PATH "Where the VST3 bundle is installed")
+set(KAVRO_LV2_DIR "${kavro_default_lv2}" CACHE PATH "Where the LV2 bundle is installed")
+set(KAVRO_BIN_DIR "${kavro_default_bin}" CACHE PATH "Where the Standalone and kavro-render are installed")
+
+install(DIRECTORY "$<TARGET_PROPERTY:Kavro_VST3,JUCE_PLUGIN_ARTEFACT_FILE>"
+        DESTINATION "${KAVRO_VST3_DIR}" USE_SOURCE_PERMISSIONS COMPONENT plugins)
+install(DIRECTORY "$<TARGET_PROPERTY:Kavro_LV2,JUCE_PLUGIN_ARTEFACT_FILE>"
+        DESTINATION "${KAVRO_LV2_DIR}" USE_SOURCE_PERMISSIONS COMPONENT plugins)
+install(PROGRAMS "$<TARGET_FILE:Kavro_Standalone>" "$<TARGET_FILE:kavro-render>"
+        DESTINATION "${KAVRO_BIN_DIR}" COMPONENT programs)

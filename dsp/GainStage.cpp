@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#include "GainStage.h"
+
+#include <algorithm>
+#include <cmath>
+
+void GainStage::prepare (double newSampleRate, int numChannels)
+{
+    // The negated test also sends NaN to the default.
+    sampleRate = (newSampleRate > 0.0) ? newSampleRate : defaultSampleRate;
+    channelMode = (numChannels == 1) ? 1 : 2;
+    updateTargets();
+    current = target;
+    step = {};
+    rampRemaining = 0;
+}
+
+void GainStage::setTrim (float dB)
+{
+    // A NaN compares unequal to everything, so it always counts as a change.
+    if (! (dB == trim))
+    {
+        trim = dB;
+        updateTargets();
+    }
+}
+
+void GainStage::setPolarity (bool newInvertLeft, bool newInvertRight)
+{
+    if (newInvertLeft != invertLeft || newInvertRight != invertRight)
+    {
+        invertLeft = newInvertLeft;
+        invertRight = newInvertRight;
+        updateTargets();
+    }
+}
+
+void GainStage::setMono (bool shouldSumToMono)
+{
+    if (shouldSumToMono != mono)
+    {
+        mono = shouldSumToMono;
+        updateTargets();
+    }
+}
+
+void GainStage::setBalance (float amount)
+{
+    const auto clamped = std::clamp (amount, -100.0f, 100.0f);
+
+    if (! (clamped == balance))
+    {
+        balance = clamped;
+        updateTargets();
+    }
+}
+
+int GainStage::getRampLength() const noexcept
+{
+    return (int) std::max (1L, std::lround (sampleRate * rampSeconds));
+}
+
+void GainStage::updateTargets()
+{
+    const double a = std::pow (10.0, (double) trim / 20.0);
+    const double sL = invertLeft ? -1.0 : 1.0;
+    const double sR = invertRight ? -1.0 : 1.0;
+
+    if (channelMode == 1)
+    {
+        target = { sL * a, 0.0, 0.0, 0.0 };
+    }
+    else
+    {
+        const double g = (double) balance / 100.0;
+        const double gL = std::min (1.0 - g, 1.0) * a;
+        const double gR = std::min (1.0 + g, 1.0) * a;
+
+        if (mono)
+            target = { 0.5 * gL * sL, 0.5 * gL * sR, 0.5 * gR * sL, 0.5 * gR * sR };
+        else
+            target = { sL * gL, 0.0, 0.0, sR * gR };
+    }
+
+    const int length = getRampLength();
+    rampRemaining = length;
+
+    for (size_t k = 0; k < 4; ++k)
+        step[k] = (target[k] - current[k]) / (double) length;
+}
+
+bool GainStage::isNeutral() const noexcept
+{
+    // Looks at the settings, not at the coefficients, so the default case stays bit-exact.
+    return rampRemaining == 0 && trim == 0.0f && ! invertLeft
+           && (channelMode == 1 || (! invertRight && ! mono && balance == 0.0f));
+}
+
+void GainStage::process (float* left, float* right, int numSamples)
+{
+    if (numSamples <= 0 || left == nullptr)
+        return;
+
+    // A two-channel stage handed a single channel (a host ignoring the accepted layouts)
+    // processes that channel with the left-from-left coefficient and never touches a second.
+    const bool twoChannels = channelMode == 2 && right != nullptr;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (rampRemaining > 0)
+        {
+            if (--rampRemaining == 0)
+            {
+                current = target;
+            }
+            else
+            {
+                for (size_t k = 0; k < 4; ++k)
+                    current[k] += step[k];
+            }
+        }
+
+        if (isNeutral())
+            continue;
+
+        if (twoChannels)
+        {
+            const double L = (double) left[i];
+            const double R = (double) right[i];
+            left[i] = (float) (R * current[1] + L * current[0]);
+            right[i] = (float) (R * current[3] + L * current[2]);
+        }
+        else
+        {
+            left[i] = (float) ((double) left[i] * current[0]);
+        }
+    }
+}

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#pragma once
+
+#include <array>
+
+/** The whole audio path: a 2x2 gain matrix applied in place to one or two channels.
+
+    Trim, polarity, balance and the mono sum are folded into one matrix. Every change moves
+    the matrix linearly to its new coefficients over 20 ms, so nothing ever clicks. With
+    neutral settings and no ramp running, samples pass untouched (bit-exact).
+
+    Not thread-safe: the processor calls it from the audio thread, and from prepareToPlay,
+    which never overlaps the audio callback. Allocates nothing.
+*/
+class GainStage
+{
+public:
+    /** Coefficient order: left-from-left, left-from-right, right-from-left, right-from-right. */
+    using Matrix = std::array<double, 4>;
+
+    static constexpr double defaultSampleRate = 48000.0;
+    static constexpr double rampSeconds = 0.02;
+
+    /** Adopts the sample rate (48000 for 0, negative or NaN), picks one-channel mode for
+        exactly one channel, and jumps to the current settings without a ramp. */
+    void prepare (double sampleRate, int numChannels);
+
+    void setTrim (float dB);
+    void setPolarity (bool invertLeft, bool invertRight);
+    void setMono (bool shouldSumToMono);
+    void setBalance (float amount);
+
+    /** Processes in place. right is not used in one-channel mode and may be null there. */
+    void process (float* left, float* right, int numSamples);
+
+    // Read-only views, for the processor's tests and tools.
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getChannelMode() const noexcept { return channelMode; }
+    float getTrim() const noexcept { return trim; }
+    float getBalance() const noexcept { return balance; }
+    bool isMono() const noexcept { return mono; }
+    bool isLeftInverted() const noexcept { return invertLeft; }
+    bool isRightInverted() const noexcept { return invertRight; }
+    const Matrix& getCurrent() const noexcept { return current; }
+    const Matrix& getTarget() const noexcept { return target; }
+    int getRampRemaining() const noexcept { return rampRemaining; }
+    int getRampLength() const noexcept;
+
+private:
+    void updateTargets();
+    bool isNeutral() const noexcept;
+
+    double sampleRate = defaultSampleRate;
+    int channelMode = 2;
+    float trim = 0.0f;
+    float balance = 0.0f;
+    bool invertLeft = false;
+    bool invertRight = false;
+    bool mono = false;
+    Matrix current { 1.0, 0.0, 0.0, 1.0 };
+    Matrix target { 1.0, 0.0, 0.0, 1.0 };
+    Matrix step {};
+    int rampRemaining = 0;
+};

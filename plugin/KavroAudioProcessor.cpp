@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#include "KavroAudioProcessor.h"
+
+#include "Identity.h"
+#include "ParameterLayout.h"
+#include "StateBlob.h"
+
+namespace
+{
+template <typename ParamType>
+ParamType* findParameter (juce::AudioProcessorValueTreeState& tree, const char* id)
+{
+    auto* param = dynamic_cast<ParamType*> (tree.getParameter (id));
+    jassert (param != nullptr);
+    return param;
+}
+
+const juce::Identifier uiWKey { "uiW" };
+const juce::Identifier uiHKey { "uiH" };
+} // namespace
+
+KavroAudioProcessor::KavroAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, juce::Identifier { Identity::stateType }, createParameterLayout()),
+      trimParam (findParameter<juce::AudioParameterFloat> (parameters, ParamIDs::trim)),
+      invLParam (findParameter<juce::AudioParameterBool> (parameters, ParamIDs::invL)),
+      invRParam (findParameter<juce::AudioParameterBool> (parameters, ParamIDs::invR)),
+      monoParam (findParameter<juce::AudioParameterBool> (parameters, ParamIDs::mono)),
+      balanceParam (findParameter<juce::AudioParameterFloat> (parameters, ParamIDs::balance))
+{
+}
+
+KavroAudioProcessor::~KavroAudioProcessor() = default;
+
+const juce::String KavroAudioProcessor::getName() const { return Identity::name; }
+
+void KavroAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    syncGainStage();
+    gain.prepare (sampleRate, getTotalNumInputChannels());
+
+    for (auto& detector : detectors)
+        detector.reset();
+}
+
+void KavroAudioProcessor::releaseResources() {}
+
+void KavroAudioProcessor::syncGainStage()
+{
+    gain.setTrim (trimParam->get());
+    gain.setPolarity (invLParam->get(), invRParam->get());
+    gain.setMono (monoParam->get());
+    gain.setBalance (balanceParam->get());
+}
+
+void KavroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int numChannels = juce::jmin (buffer.getNumChannels(), 2);
+
+    if (numChannels == 0)
+        return;
+
+    syncGainStage();
+
+    const int numSamples = buffer.getNumSamples();
+    float* left = buffer.getWritePointer (0);
+    float* right = numChannels == 2 ? buffer.getWritePointer (1) : nullptr;
+    gain.process (left, right, numSamples);
+
+    // Meter the output, after the gain stage. Channels beyond the second pass unmeasured.
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float peak = detectors[(size_t) c].measure (buffer.getReadPointer (c), numSamples);
+        raisePeak (editorPeak[c], peak);
+        raisePeak (embedPeak[c], peak);
+        raisePeak (maxPeak, peak);
+    }
+}
+
+void KavroAudioProcessor::raisePeak (std::atomic<float>& shared, float value) noexcept
+{
+    auto current = shared.load();
+
+    while (value > current && ! shared.compare_exchange_weak (current, value))
+    {
+    }
+}
+
+double KavroAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool KavroAudioProcessor::acceptsMidi() const { return false; }
+bool KavroAudioProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* KavroAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool KavroAudioProcessor::hasEditor() const { return true; }
+
+int KavroAudioProcessor::getNumPrograms() { return 1; }
+int KavroAudioProcessor::getCurrentProgram() { return 0; }
+void KavroAudioProcessor::setCurrentProgram (int) {}
+const juce::String KavroAudioProcessor::getProgramName (int) { return {}; }
+void KavroAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void KavroAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = parameters.copyState();
+    const auto xml = state.createXml();
+
+    if (xml == nullptr)
+        return;
+
+    const int w = uiW.load();
+    const int h = uiH.load();
+
+    if (w > 0 && h > 0)
+    {
+        xml->setAttribute (uiWKey, w);
+        xml->setAttribute (uiHKey, h);
+    }
+
+    copyXmlToBinary (*xml, destData);
+}
+
+void KavroAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = StateBlob::parse (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    if (xml->hasAttribute (uiWKey.toString()) && xml->hasAttribute (uiHKey.toString()))
+    {
+        const int h = xml->getIntAttribute (uiHKey);
+        const int w = xml->getIntAttribute (uiWKey);
+
+        if (w > 0 && w <= maxStoredSize && h > 0 && h <= maxStoredSize)
+        {
+            uiW.store (w);
+            uiH.store (h);
+        }
+    }
+
+    // The size lives in uiW/uiH only. Left in the tree, a stale or rejected size would be
+    // written back by the next save even when no size is stored.
+    xml->removeAttribute (uiWKey);
+    xml->removeAttribute (uiHKey);
+
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool KavroAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& in = layouts.getMainInputChannelSet();
+    const auto& out = layouts.getMainOutputChannelSet();
+
+    return in == out && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new KavroAudioProcessor();
+}

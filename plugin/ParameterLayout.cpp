@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#include "ParameterLayout.h"
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+{
+    using juce::AudioParameterBool;
+    using juce::AudioParameterFloat;
+    using juce::ParameterID;
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    layout.add (std::make_unique<AudioParameterFloat> (ParameterID { ParamIDs::trim, ParamIDs::version },
+                                                       "Trim",
+                                                       juce::NormalisableRange<float> (-24.0f, 24.0f, 0.01f),
+                                                       0.0f,
+                                                       juce::AudioParameterFloatAttributes().withLabel ("dB")));
+
+    layout.add (std::make_unique<AudioParameterBool> (ParameterID { ParamIDs::invL, ParamIDs::version },
+                                                      "Polarity L",
+                                                      false));
+
+    layout.add (std::make_unique<AudioParameterBool> (ParameterID { ParamIDs::invR, ParamIDs::version },
+                                                      "Polarity R",
+                                                      false));
+
+    layout.add (std::make_unique<AudioParameterBool> (ParameterID { ParamIDs::mono, ParamIDs::version },
+                                                      "Mono",
+                                                      false));
+
+    layout.add (std::make_unique<AudioParameterFloat> (ParameterID { ParamIDs::balance, ParamIDs::version },
+                                                       "Balance",
+                                                       juce::NormalisableRange<float> (-100.0f, 100.0f, 1.0f),
+                                                       0.0f));
+    return layout;
+}

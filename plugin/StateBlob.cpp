@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#include "StateBlob.h"
+
+namespace StateBlob
+{
+namespace
+{
+constexpr juce::uint32 blobMark = 0x21324356; // "VC2!", little-endian
+constexpr int headerSize = 8;
+} // namespace
+
+juce::String extractText (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= headerSize || juce::ByteOrder::littleEndianInt (data) != blobMark)
+        return {};
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return {};
+
+    return juce::String::fromUTF8 (static_cast<const char*> (data) + headerSize,
+                                   juce::jmin (sizeInBytes - headerSize, length));
+}
+
+bool declaresDocumentType (const juce::String& text)
+{
+    return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
+}
+
+std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)
+{
+    const auto text = extractText (data, sizeInBytes);
+
+    if (text.isEmpty() || declaresDocumentType (text))
+        return {};
+
+    return juce::parseXML (text);
+}
+} // namespace StateBlob

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** Reading the session blob (the framework's "VC2!" XML-in-binary form) as outside input.
+
+    The blob comes from a session file that may have been shared or damaged, so anything
+    the plug-in never writes is refused before it reaches the XML parser: in particular a
+    document type declaration, whose nested internal entities can make the parser run
+    without end while its memory grows.
+*/
+namespace StateBlob
+{
+/** The XML text region exactly as the framework's decoder would take it (header checks,
+    then the smaller of the length field and the bytes present); empty if the header fails. */
+juce::String extractText (const void* data, int sizeInBytes);
+
+/** True if the text declares a document type or an entity (compared without regard to case). */
+bool declaresDocumentType (const juce::String& text);
+
+/** Decodes and parses the blob; null for anything malformed or refused. */
+std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes);
+} // namespace StateBlob
