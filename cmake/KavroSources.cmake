@@ -6,3 +6,16 @@ set(KAVRO_SOURCES
     plugin/ParameterLayout.cpp
     plugin/LevelText.cpp
     plugin/StateBlob.cpp)
+
+# Look and controls, user settings, palette and theme files (issue 4).
+list(APPEND KAVRO_SOURCES
+    plugin/UserSettings.cpp
+    ui/BoldFont.cpp
+    ui/TurquesaLookAndFeel.cpp
+    ui/Knob.cpp
+    ui/ClickZone.cpp
+    ui/MeterHit.cpp
+    ui/DrawDial.cpp
+    ui/TipsWindow.cpp
+    ui/tema/Palette.cpp
+    ui/tema/ThemeFiles.cpp)

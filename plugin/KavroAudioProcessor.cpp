@@ -151,7 +151,30 @@ void KavroAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     xml->removeAttribute (uiWKey);
     xml->removeAttribute (uiHKey);
 
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    auto state = juce::ValueTree::fromXml (*xml);
+    keepParametersMissingFrom (state);
+    parameters.replaceState (state);
+}
+
+void KavroAudioProcessor::keepParametersMissingFrom (juce::ValueTree& state) const
+{
+    // The framework would set a parameter that has no child in the restored state to its
+    // default. A session saved before a parameter existed, or a partial state, should leave
+    // that parameter where it is, so give it a child holding its current value.
+    static const juce::Identifier idKey { "id" }, valueKey { "value" }, paramType { "PARAM" };
+
+    for (auto* p : getParameters())
+    {
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
+
+        if (param == nullptr || state.getChildWithProperty (idKey, param->getParameterID()).isValid())
+            continue;
+
+        juce::ValueTree child { paramType };
+        child.setProperty (idKey, param->getParameterID(), nullptr);
+        child.setProperty (valueKey, param->convertFrom0to1 (param->getValue()), nullptr);
+        state.appendChild (child, nullptr);
+    }
 }
 
 bool KavroAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

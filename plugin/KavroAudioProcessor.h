@@ -66,6 +66,7 @@ public:
 
 private:
     void syncGainStage();
+    void keepParametersMissingFrom (juce::ValueTree& state) const;
 
     GainStage gain;
     std::array<TruePeakDetector, 2> detectors;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "ParameterLayout.h"
 
+#include "UserSettings.h"
+
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     using juce::AudioParameterBool;
@@ -15,12 +17,16 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                                                        0.0f,
                                                        juce::AudioParameterFloatAttributes().withLabel ("dB")));
 
+    // The polarity names follow the interface language at the moment the processor is
+    // constructed (Part 2.4); the language is asked separately for each of the two.
+    auto& settings = UserSettings::instance();
+
     layout.add (std::make_unique<AudioParameterBool> (ParameterID { ParamIDs::invL, ParamIDs::version },
-                                                      "Polarity L",
+                                                      settings.isEnglish() ? "Polarity L" : "Polaridad L",
                                                       false));
 
     layout.add (std::make_unique<AudioParameterBool> (ParameterID { ParamIDs::invR, ParamIDs::version },
-                                                      "Polarity R",
+                                                      settings.isEnglish() ? "Polarity R" : "Polaridad R",
                                                       false));
 
     layout.add (std::make_unique<AudioParameterBool> (ParameterID { ParamIDs::mono, ParamIDs::version },

@@ -35,7 +35,7 @@ opts=(-o "Dir::Etc::sourcelist=$apt_dir/sources.list"
 echo "fetch-juce: fetching the JUCE source package"
 apt-get "${opts[@]}" update -q
 work=$(mktemp -d "$cache/src.XXXXXX")
-( cd "$work" && apt-get "${opts[@]}" source -q juce )
+( cd "$work" && apt-get "${opts[@]}" -o APT::Sandbox::User=root source -q juce )
 
 src=$(find "$work" -maxdepth 1 -type d -name 'juce-*' | head -n 1)
 if [ -z "$src" ] || [ ! -f "$src/CMakeLists.txt" ]; then

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P (
         MatrixCase { "monoInvertLeftIdentical", { 0.0f, 0.0f, true, false, true }, 0.7f, 0.7f, 0.0, 0.0 },
         MatrixCase { "monoInvertBoth", { 0.0f, 0.0f, true, true, true }, 0.5f, 0.25f, -0.375, -0.375 },
         MatrixCase { "monoBalanceTrim", { -6.0f, 50.0f, false, false, true }, 0.5f, 0.25f, 0.375 * 0.5 * minus6dB, 0.375 * minus6dB }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (GainStage, RampReachesTargetExactlyOnItsLastSample)
 {

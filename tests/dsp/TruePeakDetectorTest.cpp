@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P (
         SignalCase { "fullScale997Hz", sine (997.0, 48000.0, 0.0, 48000), 12, 1.0010, 0.0002 },
         SignalCase { "stepTransition", step (32, 64), 0, 1.1158, 0.0002 },
         SignalCase { "stepSteady", step (32, 200), 100, 1.0016, 0.0002 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (TruePeakDetector, QuarterRateSineReadsHigherDuringTheFirstSamples)
 {

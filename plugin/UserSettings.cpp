@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#include "UserSettings.h"
+
+#include <juce_core/juce_core.h>
+
+namespace
+{
+std::function<juce::String()>& systemLanguageOverride()
+{
+    static std::function<juce::String()> provider;
+    return provider;
+}
+
+juce::String systemLanguage()
+{
+    if (const auto& provider = systemLanguageOverride())
+        return provider();
+
+    return juce::SystemStats::getUserLanguage();
+}
+} // namespace
+
+UserSettings& UserSettings::instance()
+{
+    static UserSettings settings;
+    return settings;
+}
+
+juce::PropertiesFile::Options UserSettings::fileOptions() const
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = appName;
+    options.filenameSuffix = ".settings";
+    options.folderName = "Fenrothalume";
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = -1;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
+}
+
+std::unique_ptr<juce::PropertiesFile> UserSettings::openFile() const
+{
+    return std::make_unique<juce::PropertiesFile> (fileOptions());
+}
+
+bool UserSettings::systemLanguageIsSpanish (const juce::String& languageCode)
+{
+    return languageCode.startsWithIgnoreCase ("es");
+}
+
+bool UserSettings::isEnglish()
+{
+    if (const auto cached = langCache.load(); cached >= 0)
+        return cached == 1;
+
+    int value = 0;
+    {
+        const auto file = openFile();
+        const int fallback = systemLanguageIsSpanish (systemLanguage()) ? 0 : 1;
+        value = file->getIntValue ("lang", fallback);
+    }
+
+    // A stored value below 0 would read as "not read yet"; it means Spanish all the same.
+    if (value < 0)
+        value = 0;
+
+    langCache.exchange (value);
+    return value == 1;
+}
+
+bool UserSettings::tipsEnabled()
+{
+    if (const auto cached = tipsCache.load(); cached >= 0)
+        return cached == 1;
+
+    int b = 1;
+    {
+        const auto file = openFile();
+        b = file->getIntValue ("tips", 1);
+    }
+
+    tipsCache.exchange (b != 0 ? 1 : 0);
+    return b != 0;
+}
+
+void UserSettings::setFlag (std::atomic<int>& cache, const juce::String& key, bool value)
+{
+    const int v = value ? 1 : 0;
+    cache.exchange (v);
+
+    const auto file = openFile();
+    file->setValue (key, v);
+    file->saveIfNeeded();
+}
+
+void UserSettings::resetCachesForTesting() noexcept
+{
+    langCache.store (-1);
+    tipsCache.store (-1);
+}
+
+void UserSettings::setSystemLanguageForTesting (std::function<juce::String()> provider)
+{
+    systemLanguageOverride() = std::move (provider);
+}

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+/** The per-user settings file (Kavro.settings in a folder "Fenrothalume"), shared by every
+    instance of the plug-in in every host: language (`lang`), tips (`tips`) and the chosen
+    user theme (`temaPropio`, read and written by the theme code, Part 4.2).
+
+    Exactly one object per process (instance()). The language and tips flags are read from
+    the file once per process into atomic caches; setFlag updates the cache first and then
+    writes the file at once. Every file access opens its own properties-file object and
+    destroys it right after use.
+
+    Threads: the message thread, or the thread on which a host constructs a processor.
+*/
+class UserSettings
+{
+public:
+    /** The process-wide object. */
+    static UserSettings& instance();
+
+    /** Application name used for the file name. */
+    const char* const appName = "Kavro";
+
+    /** −1 = not read yet; 1 = English; any other value = Spanish. */
+    std::atomic<int> langCache { -1 };
+
+    /** −1 = not read yet; 1 = tips on; 0 = tips off. */
+    std::atomic<int> tipsCache { -1 };
+
+    /** A new properties-file object for the settings file, which it reads at once (a missing
+        or unreadable file gives no keys). Reading never creates the file. */
+    std::unique_ptr<juce::PropertiesFile> openFile() const;
+
+    /** The interface language: `lang` = 1 is English, any other value Spanish; without the
+        key, Spanish if the system language begins with "es" (any case), else English. */
+    bool isEnglish();
+
+    /** Whether tips are shown: `tips` non-zero or absent. */
+    bool tipsEnabled();
+
+    /** Stores a flag: the cache first (so the process sees it at once), then the key in the
+        file, saved at once. cache is langCache or tipsCache, key "lang" or "tips". */
+    void setFlag (std::atomic<int>& cache, const juce::String& key, bool value);
+
+    /** The options with which openFile opens the settings file. */
+    juce::PropertiesFile::Options fileOptions() const;
+
+    /** Whether a system language code makes the default language Spanish: it begins with
+        "es", compared without regard to case. */
+    static bool systemLanguageIsSpanish (const juce::String& languageCode);
+
+    // Test hooks -------------------------------------------------------------------------
+    /** Test only: forgets both cached flags, as if the process had just started. */
+    void resetCachesForTesting() noexcept;
+
+    /** Test only: replaces the system language (juce::SystemStats::getUserLanguage) with
+        the given provider; an empty function restores the system's own answer. */
+    static void setSystemLanguageForTesting (std::function<juce::String()> provider);
+
+    UserSettings (const UserSettings&) = delete;
+    UserSettings& operator= (const UserSettings&) = delete;
+
+private:
+    UserSettings() = default;
+};

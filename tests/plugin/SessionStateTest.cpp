@@ -1,0 +1,320 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#include "plugin/KavroAudioProcessor.h"
+#include "plugin/StateBlob.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <random>
+
+namespace
+{
+juce::MemoryBlock saveState (KavroAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+void restore (KavroAudioProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+/** A blob in the framework's form around any XML text. */
+juce::MemoryBlock blobFromText (const juce::String& xmlText)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8() + 1);
+    out << xmlText;
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+void setPlain (juce::RangedAudioParameter* p, float v)
+{
+    p->setValueNotifyingHost (p->convertTo0to1 (v));
+}
+
+float plain (juce::RangedAudioParameter* p)
+{
+    return p->convertFrom0to1 (p->getValue());
+}
+
+/** An instance with every parameter away from its default and a stored size. */
+struct NonDefaultInstance
+{
+    NonDefaultInstance()
+    {
+        setPlain (p.trimParam, -7.25f);
+        setPlain (p.invLParam, 1.0f);
+        setPlain (p.invRParam, 0.0f);
+        setPlain (p.monoParam, 1.0f);
+        setPlain (p.balanceParam, 42.0f);
+        p.uiW = 700;
+        p.uiH = 420;
+    }
+
+    KavroAudioProcessor p;
+};
+
+/** Everything the state can change, to check that a blob changed nothing. */
+struct Snapshot
+{
+    explicit Snapshot (KavroAudioProcessor& p)
+        : values { plain (p.trimParam), plain (p.invLParam), plain (p.invRParam), plain (p.monoParam), plain (p.balanceParam) },
+          w (p.uiW.load()), h (p.uiH.load())
+    {
+    }
+
+    bool operator== (const Snapshot& o) const { return values == o.values && w == o.w && h == o.h; }
+
+    std::array<float, 5> values;
+    int w, h;
+};
+
+juce::String stateXml (const char* rootAttributes, const char* params)
+{
+    return juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><KAVRO ") + rootAttributes + ">" + params + "</KAVRO>";
+}
+
+const char* allParams = "<PARAM id=\"trim\" value=\"3.5\"/><PARAM id=\"invL\" value=\"1.0\"/>"
+                        "<PARAM id=\"invR\" value=\"1.0\"/><PARAM id=\"mono\" value=\"1.0\"/>"
+                        "<PARAM id=\"balance\" value=\"-20.0\"/>";
+} // namespace
+
+TEST (SessionState, BlobHasTheFrameworksLayout)
+{
+    NonDefaultInstance source;
+    const auto block = saveState (source.p);
+    const auto* bytes = static_cast<const char*> (block.getData());
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (juce::String (bytes, 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) (block.getSize() - 9));
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const juce::String text (juce::CharPointer_UTF8 (bytes + 8));
+    EXPECT_TRUE (text.startsWith ("<?xml "));
+    EXPECT_FALSE (text.containsChar ('\n'));
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "KAVRO");
+    EXPECT_EQ (xml->getIntAttribute ("uiW"), 700);
+    EXPECT_EQ (xml->getIntAttribute ("uiH"), 420);
+    EXPECT_EQ (xml->getNumChildElements(), 5);
+
+    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+    {
+        if (param->getStringAttribute ("id") == "trim")
+        {
+            EXPECT_DOUBLE_EQ (param->getDoubleAttribute ("value"), -7.25);
+        }
+    }
+}
+
+TEST (SessionState, SaveThenRestoreIntoFreshInstance)
+{
+    NonDefaultInstance source;
+    const auto block = saveState (source.p);
+
+    KavroAudioProcessor fresh;
+    restore (fresh, block);
+    EXPECT_EQ (Snapshot (fresh), Snapshot (source.p));
+    EXPECT_EQ (plain (fresh.trimParam), -7.25f);
+    EXPECT_EQ (fresh.uiW.load(), 700);
+    EXPECT_EQ (fresh.uiH.load(), 420);
+}
+
+TEST (SessionState, NoStoredSizeSavesNoSizeAttributes)
+{
+    KavroAudioProcessor p;
+    const auto xml = StateBlob::parse (saveState (p).getData(), (int) saveState (p).getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_FALSE (xml->hasAttribute ("uiW"));
+    EXPECT_FALSE (xml->hasAttribute ("uiH"));
+
+    KavroAudioProcessor other;
+    restore (other, saveState (p));
+    EXPECT_EQ (other.uiW.load(), 0);
+    EXPECT_EQ (other.uiH.load(), 0);
+}
+
+TEST (SessionState, BadSizesAreSkippedWhileParametersRestore)
+{
+    for (const char* attributes : { "uiW=\"0\" uiH=\"300\"", "uiW=\"-5\" uiH=\"300\"", "uiW=\"500\" uiH=\"20001\"",
+                                    "uiW=\"500\"", "uiH=\"300\"", "uiW=\"abc\" uiH=\"300\"" })
+    {
+        SCOPED_TRACE (attributes);
+        NonDefaultInstance target;
+        restore (target.p, blobFromText (stateXml (attributes, allParams)));
+        EXPECT_EQ (target.p.uiW.load(), 700);
+        EXPECT_EQ (target.p.uiH.load(), 420);
+        EXPECT_EQ (plain (target.p.trimParam), 3.5f);
+        EXPECT_EQ (plain (target.p.balanceParam), -20.0f);
+        EXPECT_TRUE (target.p.invRParam->get());
+    }
+}
+
+TEST (SessionState, LargestSizeIsAccepted)
+{
+    KavroAudioProcessor p;
+    restore (p, blobFromText (stateXml ("uiW=\"20000\" uiH=\"1\"", allParams)));
+    EXPECT_EQ (p.uiW.load(), 20000);
+    EXPECT_EQ (p.uiH.load(), 1);
+}
+
+TEST (SessionState, RejectedSizeIsNotWrittenBackByTheNextSave)
+{
+    KavroAudioProcessor p;
+    restore (p, blobFromText (stateXml ("uiW=\"0\" uiH=\"99999\"", allParams)));
+    const auto block = saveState (p);
+    const auto xml = StateBlob::parse (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_FALSE (xml->hasAttribute ("uiW"));
+    EXPECT_FALSE (xml->hasAttribute ("uiH"));
+}
+
+TEST (SessionState, MissingParamKeepsItsCurrentValue)
+{
+    NonDefaultInstance target;
+    restore (target.p, blobFromText (stateXml ("", "<PARAM id=\"trim\" value=\"1.0\"/><PARAM id=\"invL\" value=\"0.0\"/>"
+                                                   "<PARAM id=\"invR\" value=\"1.0\"/><PARAM id=\"mono\" value=\"0.0\"/>")));
+    EXPECT_EQ (plain (target.p.trimParam), 1.0f);
+    EXPECT_FALSE (target.p.invLParam->get());
+    EXPECT_TRUE (target.p.invRParam->get());
+    EXPECT_FALSE (target.p.monoParam->get());
+    EXPECT_EQ (plain (target.p.balanceParam), 42.0f);
+}
+
+TEST (SessionState, LengthFieldLargerThanTheDataTakesTheBytesPresent)
+{
+    auto block = blobFromText (stateXml ("", allParams));
+    auto* bytes = static_cast<char*> (block.getData());
+    const juce::uint32 huge = 0x00ffffff;
+    std::memcpy (bytes + 4, &huge, 4);
+
+    KavroAudioProcessor p;
+    restore (p, block);
+    EXPECT_EQ (plain (p.trimParam), 3.5f);
+}
+
+TEST (SessionState, MalformedBlobsChangeNothing)
+{
+    const auto valid = blobFromText (stateXml ("uiW=\"800\" uiH=\"480\"", allParams));
+    const auto withHeader = [&] (juce::uint32 mark, juce::uint32 length)
+    {
+        auto b = valid;
+        std::memcpy (b.getData(), &mark, 4);
+        std::memcpy (static_cast<char*> (b.getData()) + 4, &length, 4);
+        return b;
+    };
+
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> cases = {
+        { "empty", juce::MemoryBlock() },
+        { "eight bytes", juce::MemoryBlock (valid.getData(), 8) },
+        { "other mark", withHeader (0x21324357, (juce::uint32) valid.getSize() - 9) },
+        { "length zero", withHeader (0x21324356, 0) },
+        { "length high bit", withHeader (0x21324356, 0x80000010) },
+        { "foreign root", blobFromText ("<OTHER uiW=\"800\" uiH=\"480\">" + juce::String (allParams) + "</OTHER>") },
+        { "not xml", blobFromText ("this is not xml at all") },
+        { "truncated xml", blobFromText ("<KAVRO uiW=\"800\" uiH=\"480\"><PARAM id=\"trim\" val") },
+        { "doctype", blobFromText ("<!DOCTYPE KAVRO><KAVRO uiW=\"800\" uiH=\"480\">" + juce::String (allParams) + "</KAVRO>") },
+    };
+
+    for (const auto& [name, block] : cases)
+    {
+        SCOPED_TRACE (name);
+        NonDefaultInstance target;
+        const Snapshot before (target.p);
+        restore (target.p, block);
+        EXPECT_TRUE (Snapshot (target.p) == before);
+    }
+
+    NonDefaultInstance target;
+    const Snapshot before (target.p);
+    target.p.setStateInformation (nullptr, 100);
+    target.p.setStateInformation (valid.getData(), -1);
+    EXPECT_TRUE (Snapshot (target.p) == before);
+}
+
+TEST (SessionState, NestedEntityDocumentIsRefusedAtOnce)
+{
+    // A session file is outside input: nested internal entities would make the XML parser
+    // run without end while its memory grows, hanging the user's host.
+    const juce::String document =
+        "<!DOCTYPE KAVRO [<!ENTITY a0 \"laughlaughlaughlaughlaugh\"><!ENTITY a1 \"&a0;&a0;&a0;&a0;&a0;\">"
+        "]><KAVRO uiW=\"&a1;\" uiH=\"300\"/>";
+    const auto block = blobFromText (document);
+
+    NonDefaultInstance target;
+    const Snapshot before (target.p);
+
+    auto done = std::async (std::launch::async, [&] { restore (target.p, block); });
+    ASSERT_EQ (done.wait_for (std::chrono::seconds (20)), std::future_status::ready) << "the parser must never be reached";
+    EXPECT_TRUE (Snapshot (target.p) == before);
+
+    for (const char* text : { "<!DOCTYPE x>", "<!doctype x>", "<!ENTITY a \"b\">", "<!Entity a \"b\">" })
+        EXPECT_TRUE (StateBlob::declaresDocumentType (text)) << text;
+
+    EXPECT_FALSE (StateBlob::declaresDocumentType (stateXml ("", allParams)));
+}
+
+TEST (SessionState, RandomAndMutatedBlobsNeverCrashOrCorrupt)
+{
+    std::mt19937 rng (2303);
+    const auto valid = blobFromText (stateXml ("uiW=\"800\" uiH=\"480\"", allParams));
+
+    // Pure noise, with and without a valid header: nothing changes.
+    for (int i = 0; i < 2000; ++i)
+    {
+        juce::MemoryBlock block ((size_t) (rng() % 300));
+
+        for (size_t b = 0; b < block.getSize(); ++b)
+            block[b] = (char) rng();
+
+        if (i % 2 == 0 && block.getSize() >= 8)
+            std::memcpy (block.getData(), "VC2!", 4);
+
+        NonDefaultInstance target;
+        const Snapshot before (target.p);
+        restore (target.p, block);
+        ASSERT_TRUE (Snapshot (target.p) == before) << "noise blob " << i;
+    }
+
+    // Mutations of a valid blob may still be valid, but never leave a value out of range.
+    for (int i = 0; i < 3000; ++i)
+    {
+        auto block = valid;
+        const int edits = 1 + (int) (rng() % 8);
+
+        for (int e = 0; e < edits; ++e)
+        {
+            const auto at = rng() % block.getSize();
+
+            switch (rng() % 3)
+            {
+                case 0: block[at] = (char) rng(); break;
+                case 1: block.removeSection (at, 1 + rng() % 16); break;
+                default: block.insert ("<>\"&;=/ 9-.e", 1 + rng() % 12, at); break;
+            }
+
+            if (block.getSize() == 0)
+                break;
+        }
+
+        NonDefaultInstance target;
+        restore (target.p, block);
+        const Snapshot after (target.p);
+        EXPECT_GE (after.values[0], -24.0f);
+        EXPECT_LE (after.values[0], 24.0f);
+        EXPECT_GE (after.values[4], -100.0f);
+        EXPECT_LE (after.values[4], 100.0f);
+        EXPECT_TRUE ((after.w == 700 && after.h == 420) || (after.w > 0 && after.w <= 20000 && after.h > 0 && after.h <= 20000))
+            << "mutated blob " << i;
+    }
+}
