@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#include "HostedPlugin.h"
+
+std::unique_ptr<juce::AudioPluginFormat> FormatUnderTest::makeFormat() const
+{
+    if (juce::String (label) == "VST3")
+        return std::make_unique<juce::VST3PluginFormat>();
+
+    return std::make_unique<juce::LV2PluginFormat>();
+}
+
+std::vector<FormatUnderTest> builtFormats()
+{
+    return { { "VST3", KAVRO_VST3_BUNDLE, true },
+             { "LV2", KAVRO_LV2_BUNDLE, false } };
+}
+
+const std::vector<KavroParameter>& kavroParameters()
+{
+    static const std::vector<KavroParameter> table {
+        { "trim",    "Trim",       "Trim",        -24.0f,  24.0f, 0.0f, false },
+        { "invL",    "Polarity L", "Polaridad L",   0.0f,   1.0f, 0.0f, true },
+        { "invR",    "Polarity R", "Polaridad R",   0.0f,   1.0f, 0.0f, true },
+        { "mono",    "Mono",       "Mono",          0.0f,   1.0f, 0.0f, true },
+        { "balance", "Balance",    "Balance",    -100.0f, 100.0f, 0.0f, false },
+    };
+    return table;
+}
+
+HostedPlugin::HostedPlugin (const FormatUnderTest& formatUnderTest, double sampleRate)
+    : format (formatUnderTest.makeFormat()), rate (sampleRate)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    format->findAllTypesForFile (found, formatUnderTest.bundle);
+
+    if (found.isEmpty())
+    {
+        error = "no plug-in found in " + juce::String (formatUnderTest.bundle);
+        return;
+    }
+
+    instance = format->createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+}
+
+HostedPlugin::~HostedPlugin()
+{
+    // The instance needs its module (and, for LV2, its world) until it is gone.
+    instance.reset();
+}
+
+juce::AudioProcessorParameter& HostedPlugin::parameter (int index) const
+{
+    return *instance->getParameters().getReference (index);
+}
+
+void HostedPlugin::setPlain (int index, float plainValue)
+{
+    const auto& p = kavroParameters()[(size_t) index];
+    parameter (index).setValue ((plainValue - p.minimum) / (p.maximum - p.minimum));
+}
+
+void HostedPlugin::apply (const Settings& s)
+{
+    setPlain (trimIndex, s.trim);
+    setPlain (invLIndex, s.invL ? 1.0f : 0.0f);
+    setPlain (invRIndex, s.invR ? 1.0f : 0.0f);
+    setPlain (monoIndex, s.mono ? 1.0f : 0.0f);
+    setPlain (balanceIndex, s.balance);
+}
+
+bool HostedPlugin::prepare (int numChannels, double sampleRate)
+{
+    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+
+    if (! instance->setBusesLayout (layout))
+        return false;
+
+    channels = numChannels;
+    rate = sampleRate;
+    instance->setRateAndBufferSizeDetails (rate, blockSize);
+    instance->prepareToPlay (rate, blockSize);
+    return true;
+}
+
+void HostedPlugin::settle()
+{
+    // Two ramps' worth of silence at any rate up to 96 kHz.
+    std::vector<std::vector<float>> silence ((size_t) channels, std::vector<float> ((size_t) (rate * 0.05)));
+    process (silence);
+
+    instance->releaseResources();
+    instance->prepareToPlay (rate, blockSize);
+}
+
+void HostedPlugin::process (std::vector<std::vector<float>>& data)
+{
+    const int numChannels = juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+    jassert ((int) data.size() == numChannels);
+
+    const int total = data.empty() ? 0 : (int) data[0].size();
+    std::vector<float*> pointers ((size_t) numChannels);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < total; start += blockSize)
+    {
+        const int n = juce::jmin (blockSize, total - start);
+
+        for (size_t c = 0; c < pointers.size(); ++c)
+            pointers[c] = data[c].data() + start;
+
+        juce::AudioBuffer<float> buffer (pointers.data(), numChannels, n);
+        instance->processBlock (buffer, midi);
+        midi.clear();
+    }
+}

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+/** One built plug-in bundle and the framework's format that hosts it. */
+struct FormatUnderTest
+{
+    const char* label;     // "VST3" or "LV2", also the test-name suffix
+    const char* bundle;    // path of the built bundle in the build tree
+    bool offersMono;       // LV2 ports are fixed when the bundle is built: stereo only
+
+    std::unique_ptr<juce::AudioPluginFormat> makeFormat() const;
+};
+
+inline std::ostream& operator<< (std::ostream& os, const FormatUnderTest& f) { return os << f.label; }
+
+/** Both built formats, so every host test runs once per format. */
+std::vector<FormatUnderTest> builtFormats();
+
+/** The five parameters as the plug-in declares them, in host order. */
+struct KavroParameter
+{
+    const char* id;
+    const char* englishName;
+    const char* spanishName;   // the same as englishName where the name does not change
+    float minimum;
+    float maximum;
+    float defaultValue;
+    bool isSwitch;
+};
+
+const std::vector<KavroParameter>& kavroParameters();
+
+enum ParameterIndex { trimIndex = 0, invLIndex, invRIndex, monoIndex, balanceIndex };
+
+/** Plain settings of the five parameters. */
+struct Settings
+{
+    float trim = 0.0f;
+    bool invL = false;
+    bool invR = false;
+    bool mono = false;
+    float balance = 0.0f;
+};
+
+/** A built bundle loaded through the framework's hosting, driven the way a host drives it:
+    parameters through the hosted parameter objects, audio in blocks, state through the
+    wrapper. */
+class HostedPlugin
+{
+public:
+    static constexpr int blockSize = 512;
+
+    HostedPlugin (const FormatUnderTest& format, double sampleRate = 48000.0);
+    ~HostedPlugin();
+
+    bool isLoaded() const noexcept { return instance != nullptr; }
+    const juce::String& getError() const noexcept { return error; }
+
+    juce::AudioPluginInstance& get() const { return *instance; }
+    juce::AudioProcessorParameter& parameter (int index) const;
+
+    /** Sets a parameter from a plain value (dB, −100…100, 0/1) through its normalised range,
+        as a host's automation would. */
+    void setPlain (int index, float plainValue);
+    void apply (const Settings& settings);
+
+    /** Main bus layout with the same channel set on input and output, then prepareToPlay. */
+    bool prepare (int numChannels, double sampleRate = 48000.0);
+
+    /** Lets queued parameter changes reach the plug-in and any ramp finish, then prepares
+        again, as a host does when playback restarts: after this the plug-in runs at its
+        settings with no ramp. */
+    void settle();
+
+    /** Processes the channels in place, in blocks of blockSize. */
+    void process (std::vector<std::vector<float>>& channels);
+
+private:
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::String error;
+    int channels = 2;
+    double rate = 48000.0;
+
+    JUCE_DECLARE_NON_COPYABLE (HostedPlugin)
+};

@@ -1,0 +1,455 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+// The built VST3 and LV2 bundles as the framework's hosting sees them: identity, the five
+// parameters, layouts, audio and session state. Every test runs once per format.
+#include "host/HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <random>
+
+namespace
+{
+using Channels = std::vector<std::vector<float>>;
+
+Channels noise (int numChannels, int numSamples, unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    Channels out ((size_t) numChannels, std::vector<float> ((size_t) numSamples));
+
+    for (auto& channel : out)
+        for (auto& s : channel)
+            s = dist (rng);
+
+    return out;
+}
+
+/** The gain law in double precision: outputs of one sample as the plug-in must compute them,
+    left = R × lr + L × ll and right = R × rr + L × rl, each rounded to float. */
+struct Matrix
+{
+    double ll = 1.0, lr = 0.0, rl = 0.0, rr = 1.0;
+
+    static Matrix of (const Settings& s, int numChannels)
+    {
+        const double a = std::pow (10.0, (double) s.trim / 20.0);
+        const double sL = s.invL ? -1.0 : 1.0;
+        const double sR = s.invR ? -1.0 : 1.0;
+
+        if (numChannels == 1)
+            return { sL * a, 0.0, 0.0, 0.0 };
+
+        const double g = (double) s.balance / 100.0;
+        const double gL = std::min (1.0 - g, 1.0) * a;
+        const double gR = std::min (1.0 + g, 1.0) * a;
+
+        if (! s.mono)
+            return { sL * gL, 0.0, 0.0, sR * gR };
+
+        return { 0.5 * gL * sL, 0.5 * gL * sR, 0.5 * gR * sL, 0.5 * gR * sR };
+    }
+
+    Channels applyTo (const Channels& in) const
+    {
+        Channels out = in;
+
+        for (size_t i = 0; i < in[0].size(); ++i)
+        {
+            const double L = in[0][i];
+
+            if (in.size() == 1)
+            {
+                out[0][i] = (float) (L * ll);
+                continue;
+            }
+
+            const double R = in[1][i];
+            out[0][i] = (float) (R * lr + L * ll);
+            out[1][i] = (float) (R * rr + L * rl);
+        }
+
+        return out;
+    }
+};
+
+/** Index of the first sample where the two differ in value, or -1. */
+long firstMismatch (const std::vector<float>& actual, const std::vector<float>& expected)
+{
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (! (actual[i] == expected[i]))
+            return (long) i;
+
+    return -1;
+}
+
+bool bitIdentical (const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
+}
+
+juce::AudioChannelSet setFor (int numChannels)
+{
+    switch (numChannels)
+    {
+        case 0:  return juce::AudioChannelSet::disabled();
+        case 1:  return juce::AudioChannelSet::mono();
+        case 2:  return juce::AudioChannelSet::stereo();
+        default: return juce::AudioChannelSet::create5point1();
+    }
+}
+
+class HostedPluginTest : public ::testing::TestWithParam<FormatUnderTest>
+{
+protected:
+    void SetUp() override
+    {
+        plugin = std::make_unique<HostedPlugin> (GetParam());
+        ASSERT_TRUE (plugin->isLoaded()) << plugin->getError();
+    }
+
+    std::unique_ptr<HostedPlugin> plugin;
+};
+
+//==============================================================================
+TEST_P (HostedPluginTest, ReportsItsIdentity)
+{
+    auto& p = plugin->get();
+    const auto desc = p.getPluginDescription();
+
+    EXPECT_EQ (p.getName(), "KAVRO");
+    EXPECT_EQ (desc.name, "KAVRO");
+    EXPECT_EQ (desc.manufacturerName, "Fenrothalume");
+    EXPECT_FALSE (desc.isInstrument);
+    EXPECT_FALSE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_EQ (p.getLatencySamples(), 0);
+    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+
+    // LV2 descriptions carry no version string for the framework's host; the bundle's
+    // version is checked with lilv (host.lv2info.description).
+    if (juce::String (GetParam().label) == "VST3")
+    {
+        EXPECT_EQ (desc.version, "1.1.2");
+    }
+}
+
+TEST_P (HostedPluginTest, ListsTheFiveParametersInOrderThenOnlyTheHostBypass)
+{
+    auto& p = plugin->get();
+    const auto& params = p.getParameters();
+    const auto& expected = kavroParameters();
+
+    ASSERT_GE (params.size(), (int) expected.size());
+
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE (expected[i].id);
+        auto& hosted = *params[(int) i];
+        const auto name = hosted.getName (64);
+
+        // The process runs in English with no settings file, so a VST3 controller built now
+        // names the polarity switches in English. An LV2 host reads the names from the
+        // bundle's description, which is written when the bundle is built, in the language
+        // of the machine that built it: there either name of the pair is right.
+        if (juce::String (GetParam().label) == "VST3")
+        {
+            EXPECT_EQ (name, expected[i].englishName);
+        }
+        else
+        {
+            EXPECT_TRUE (name == expected[i].englishName || name == expected[i].spanishName) << name;
+        }
+
+        EXPECT_EQ (hosted.isBoolean(), expected[i].isSwitch);
+        EXPECT_FLOAT_EQ (hosted.getDefaultValue(),
+                         (expected[i].defaultValue - expected[i].minimum) / (expected[i].maximum - expected[i].minimum));
+        EXPECT_FLOAT_EQ (hosted.getValue(), hosted.getDefaultValue());
+
+        if (expected[i].isSwitch)
+        {
+            EXPECT_EQ (hosted.getText (0.0f, 32), "Off");
+            EXPECT_EQ (hosted.getText (1.0f, 32), "On");
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ (hosted.getText (0.0f, 32).getFloatValue(), expected[i].minimum);
+            EXPECT_FLOAT_EQ (hosted.getText (1.0f, 32).getFloatValue(), expected[i].maximum);
+            EXPECT_FLOAT_EQ (hosted.getText (hosted.getDefaultValue(), 32).getFloatValue(), expected[i].defaultValue);
+        }
+    }
+
+    // Anything after the five is the bypass switch that the format wrapper adds.
+    for (int i = (int) expected.size(); i < params.size(); ++i)
+        EXPECT_EQ (params[i], p.getBypassParameter()) << params[i]->getName (64);
+
+    // Both polarity names come from the same language.
+    EXPECT_EQ (params[invLIndex]->getName (64).dropLastCharacters (1), params[invRIndex]->getName (64).dropLastCharacters (1));
+}
+
+TEST_P (HostedPluginTest, KeepsStableParameterIds)
+{
+    // Hosts store automation and sessions by these IDs: they must not drift between builds.
+    const auto& params = plugin->get().getParameters();
+
+    for (size_t i = 0; i < kavroParameters().size(); ++i)
+    {
+        const juce::String id = kavroParameters()[i].id;
+        const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (params[(int) i]);
+        ASSERT_NE (hosted, nullptr);
+
+        if (juce::String (GetParam().label) == "VST3")
+        {
+            EXPECT_EQ (hosted->getParameterID(), juce::String ((juce::int64) juce::VST3ClientExtensions::convertJuceParameterId (id))) << id;
+        }
+        else
+        {
+            EXPECT_EQ (hosted->getParameterID(), "https://fenrothalume.com/plugins/kavro:" + id);
+        }
+    }
+}
+
+//==============================================================================
+struct LayoutCase
+{
+    int in, out;
+    bool mono;       // accepted only where the format offers mono
+    bool accepted;
+};
+
+TEST_P (HostedPluginTest, AcceptsOnlyMonoToMonoAndStereoToStereo)
+{
+    const LayoutCase cases[] = {
+        { 1, 1, true,  true },
+        { 2, 2, false, true },
+        { 1, 2, false, false },
+        { 2, 1, false, false },
+        { 6, 6, false, false },
+        { 2, 0, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (setFor (c.in));
+        layout.outputBuses.add (setFor (c.out));
+
+        const bool expected = c.accepted && (! c.mono || GetParam().offersMono);
+        EXPECT_EQ (plugin->get().checkBusesLayoutSupported (layout), expected) << c.in << " → " << c.out;
+    }
+}
+
+//==============================================================================
+TEST_P (HostedPluginTest, PassesAudioBitExactlyAtDefaults)
+{
+    ASSERT_TRUE (plugin->prepare (2));
+
+    auto in = noise (2, 4096, 1);
+    const float specials[] = { std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::denorm_min(),
+                               -1.0e-40f, -0.0f, 1.0e30f, -1.0f, 1.0f };
+
+    for (size_t i = 0; i < std::size (specials); ++i)
+    {
+        in[0][100 + i * 37] = specials[i];
+        in[1][1000 + i * 53] = specials[i];
+    }
+
+    auto out = in;
+    plugin->process (out);
+
+    EXPECT_TRUE (bitIdentical (out[0], in[0]));
+    EXPECT_TRUE (bitIdentical (out[1], in[1]));
+}
+
+struct GainCase
+{
+    const char* label;
+    int channels;
+    Settings settings;       // what the host sets
+    Settings expected;       // what the plug-in must apply
+};
+
+TEST_P (HostedPluginTest, AppliesExactGainsOnceSettled)
+{
+    const GainCase cases[] = {
+        { "trim −6 dB",                   2, { -6.0f },                        { -6.0f } },
+        { "trim between steps snaps",     2, { -6.004f },                      { -6.0f } },
+        { "trim +24 dB",                  2, { 24.0f },                        { 24.0f } },
+        { "trim −24 dB",                  2, { -24.0f },                       { -24.0f } },
+        { "polarity L",                   2, { 0.0f, true },                   { 0.0f, true } },
+        { "polarity R",                   2, { 0.0f, false, true },            { 0.0f, false, true } },
+        { "mono",                         2, { 0.0f, false, false, true },     { 0.0f, false, false, true } },
+        { "mono after polarity L",        2, { 0.0f, true, false, true },      { 0.0f, true, false, true } },
+        { "balance +50",                  2, { 0.0f, false, false, false, 50.0f },   { 0.0f, false, false, false, 50.0f } },
+        { "balance −100",                 2, { 0.0f, false, false, false, -100.0f }, { 0.0f, false, false, false, -100.0f } },
+        { "everything at once",           2, { -6.0f, false, true, true, 25.0f },    { -6.0f, false, true, true, 25.0f } },
+        { "one channel: trim −6 dB",      1, { -6.0f },                        { -6.0f } },
+        { "one channel: polarity L",      1, { -3.5f, true },                  { -3.5f, true } },
+        { "one channel: right-side settings do nothing",
+                                          1, { 0.0f, false, true, true, 100.0f },    { 0.0f, false, true, true, 100.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+
+        if (c.channels == 1 && ! GetParam().offersMono)
+            continue;
+
+        HostedPlugin fresh (GetParam());
+        ASSERT_TRUE (fresh.isLoaded()) << fresh.getError();
+        ASSERT_TRUE (fresh.prepare (c.channels));
+        fresh.apply (c.settings);
+        fresh.settle();
+
+        const auto in = noise (c.channels, 4096, 7);
+        auto out = in;
+        fresh.process (out);
+
+        const auto expected = Matrix::of (c.expected, c.channels).applyTo (in);
+
+        for (size_t ch = 0; ch < out.size(); ++ch)
+        {
+            const auto at = firstMismatch (out[ch], expected[ch]);
+            EXPECT_EQ (at, -1) << "channel " << ch << ": " << out[ch][(size_t) std::max (at, 0L)]
+                               << " instead of " << expected[ch][(size_t) std::max (at, 0L)];
+        }
+    }
+}
+
+TEST_P (HostedPluginTest, TrimMinusSixDecibelsIsExactlyTheDecibelFormula)
+{
+    // The plain statement of the trim: every output sample is float(double(x) × 10^(−6/20)).
+    ASSERT_TRUE (plugin->prepare (2));
+    plugin->setPlain (trimIndex, -6.0f);
+    plugin->settle();
+
+    const auto in = noise (2, 4096, 11);
+    auto out = in;
+    plugin->process (out);
+
+    const double a = std::pow (10.0, -6.0 / 20.0);
+
+    for (size_t ch = 0; ch < 2; ++ch)
+        for (size_t i = 0; i < in[ch].size(); ++i)
+            ASSERT_EQ (out[ch][i], (float) ((double) in[ch][i] * a)) << "channel " << ch << " sample " << i;
+}
+
+struct RampCase
+{
+    double sampleRate;
+    int rampLength;
+};
+
+TEST_P (HostedPluginTest, RampsATrimChangeOverTwentyMilliseconds)
+{
+    const RampCase cases[] = { { 44100.0, 882 }, { 48000.0, 960 }, { 96000.0, 1920 } };
+    const double a = std::pow (10.0, -6.0 / 20.0);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sampleRate);
+        HostedPlugin fresh (GetParam(), c.sampleRate);
+        ASSERT_TRUE (fresh.isLoaded()) << fresh.getError();
+        ASSERT_TRUE (fresh.prepare (2, c.sampleRate));
+
+        Channels first (2, std::vector<float> ((size_t) HostedPlugin::blockSize, 0.5f));
+        fresh.process (first);
+        ASSERT_EQ (first[0].back(), 0.5f);
+
+        // The change reaches the plug-in with the next block, as automation does.
+        fresh.setPlain (trimIndex, -6.0f);
+        Channels dc (2, std::vector<float> ((size_t) c.rampLength * 2, 0.5f));
+        fresh.process (dc);
+
+        const float target = (float) (0.5 * a);
+
+        for (const auto& ch : dc)
+        {
+            // No jump: the first sample is one step along, the ramp falls steadily, and the
+            // sample on which it ends has exactly the new gain.
+            EXPECT_NEAR (ch[0], 0.5 * (1.0 + (a - 1.0) / c.rampLength), 1.0e-6);
+            EXPECT_GT (ch[(size_t) c.rampLength - 2], target);
+
+            for (int i = 1; i < c.rampLength; ++i)
+                ASSERT_LT (ch[(size_t) i], ch[(size_t) i - 1]) << i;
+
+            for (size_t i = (size_t) c.rampLength - 1; i < ch.size(); ++i)
+                ASSERT_EQ (ch[i], target) << i;
+        }
+    }
+}
+
+//==============================================================================
+struct StateCase
+{
+    const char* label;
+    Settings saved;      // the instance whose state is saved
+    Settings before;     // the fresh instance before the state is restored
+};
+
+TEST_P (HostedPluginTest, RestoresAllFiveParametersFromSavedState)
+{
+    const StateCase cases[] = {
+        { "changed values into a fresh instance", { 3.5f, true, false, true, -37.0f }, {} },
+        { "defaults over changed values",         {},                                   { -12.0f, true, true, true, 80.0f } },
+        { "each switch on its own",               { -0.25f, false, true, false, 1.0f }, { 0.0f, true, false, true, 0.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+
+        HostedPlugin saved (GetParam());
+        ASSERT_TRUE (saved.isLoaded()) << saved.getError();
+        ASSERT_TRUE (saved.prepare (2));
+        saved.apply (c.saved);
+        saved.settle();
+
+        juce::MemoryBlock state;
+        saved.get().getStateInformation (state);
+        ASSERT_GT (state.getSize(), 0u);
+
+        HostedPlugin restored (GetParam());
+        ASSERT_TRUE (restored.isLoaded()) << restored.getError();
+        ASSERT_TRUE (restored.prepare (2));
+        restored.apply (c.before);
+        restored.settle();
+
+        restored.get().setStateInformation (state.getData(), (int) state.getSize());
+        restored.settle();
+
+        for (size_t i = 0; i < kavroParameters().size(); ++i)
+        {
+            const auto& want = saved.parameter ((int) i);
+            const auto& got = restored.parameter ((int) i);
+            EXPECT_NEAR (got.getValue(), want.getValue(), 1.0e-6f) << kavroParameters()[i].id;
+            EXPECT_EQ (got.getCurrentValueAsText(), want.getCurrentValueAsText()) << kavroParameters()[i].id;
+        }
+
+        // And the restored instance sounds exactly like the saved one.
+        const auto in = noise (2, 2048, 3);
+        auto fromSaved = in;
+        auto fromRestored = in;
+        saved.process (fromSaved);
+        restored.process (fromRestored);
+        EXPECT_TRUE (bitIdentical (fromRestored[0], fromSaved[0]));
+        EXPECT_TRUE (bitIdentical (fromRestored[1], fromSaved[1]));
+
+        const auto expected = Matrix::of (c.saved, 2).applyTo (in);
+        EXPECT_EQ (firstMismatch (fromRestored[0], expected[0]), -1);
+        EXPECT_EQ (firstMismatch (fromRestored[1], expected[1]), -1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (BuiltBundles,
+                          HostedPluginTest,
+                          ::testing::ValuesIn (builtFormats()),
+                          [] (const auto& test) { return std::string (test.param.label); });
+} // namespace
