@@ -16,9 +16,9 @@ set(KAVRO_VST3_DIR "${kavro_default_vst3}" CACHE PATH "Where the VST3 bundle is 
 set(KAVRO_LV2_DIR "${kavro_default_lv2}" CACHE PATH "Where the LV2 bundle is installed")
 set(KAVRO_BIN_DIR "${kavro_default_bin}" CACHE PATH "Where the Standalone and kavro-render are installed")
 
-install(DIRECTORY "$<TARGET_PROPERTY:Kavro_VST3,JUCE_PLUGIN_ARTEFACT_FILE>"
+install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:Kavro_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
         DESTINATION "${KAVRO_VST3_DIR}" USE_SOURCE_PERMISSIONS COMPONENT plugins)
-install(DIRECTORY "$<TARGET_PROPERTY:Kavro_LV2,JUCE_PLUGIN_ARTEFACT_FILE>"
+install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:Kavro_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
         DESTINATION "${KAVRO_LV2_DIR}" USE_SOURCE_PERMISSIONS COMPONENT plugins)
 install(PROGRAMS "$<TARGET_FILE:Kavro_Standalone>" "$<TARGET_FILE:kavro-render>"
         DESTINATION "${KAVRO_BIN_DIR}" COMPONENT programs)

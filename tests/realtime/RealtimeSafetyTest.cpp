@@ -52,7 +52,7 @@ TEST_P (RealtimeSafety, ProcessBlockNeverAllocates)
 
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
-    std::mt19937 rng (numChannels);
+    std::mt19937 rng ((unsigned) numChannels);
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
     std::size_t blocks = 0;
 

@@ -148,10 +148,11 @@ juce::String RenderJob::run (juce::String& out)
 
     processor.releaseResources();
 
-    if (! writer->flush())
-        return "write error in '" + options.output.getFullPathName() + "'";
-
+    // Destroying the writer finishes the file (not every format supports flush()).
     writer.reset();
+
+    if (temp.getFile().getSize() == 0)
+        return "write error in '" + options.output.getFullPathName() + "'";
 
     if (! temp.overwriteTargetFileWithTemporary())
         return "cannot replace '" + options.output.getFullPathName() + "'";
@@ -179,11 +180,10 @@ juce::String RenderJob::run (juce::String& out)
     out << "output:   " << options.output.getFileName() << " (" << format->getFormatName() << ", " << bitDepth
         << "-bit" << (options.floatOutput ? " float" : "") << ")\n";
 
-    const char* names[] = { "L", "R" };
+    const char* labels[] = { "true peak L:   ", "true peak R:   " };
 
     for (int c = 0; c < numChannels; ++c)
-        out << "true peak " << (numChannels == 1 ? "" : names[c]) << (numChannels == 1 ? "" : " ") << "  "
-            << formatPeakDb (processor.editorPeak[c].load()) << " dBTP\n";
+        out << (numChannels == 1 ? "true peak:     " : labels[c]) << formatPeakDb (processor.editorPeak[c].load()) << " dBTP\n";
 
     out << "true peak max: " << formatPeakDb (processor.maxPeak.load()) << " dBTP\n";
     return {};
