@@ -2,6 +2,9 @@
 set(KAVRO_SOURCES
     dsp/GainStage.cpp
     dsp/TruePeakDetector.cpp
+    dsp/Simd.cpp
+    dsp/SimdSse2.cpp
+    dsp/SimdAvx2.cpp
     plugin/KavroAudioProcessor.cpp
     plugin/ParameterLayout.cpp
     plugin/LevelText.cpp

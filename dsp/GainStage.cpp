@@ -98,30 +98,40 @@ bool GainStage::isNeutral() const noexcept
 
 void GainStage::process (float* left, float* right, int numSamples)
 {
+    processWith (simd::dispatched(), left, right, numSamples);
+}
+
+void GainStage::processOn (simd::Path path, float* left, float* right, int numSamples)
+{
+    processWith (simd::kernelsFor (path), left, right, numSamples);
+}
+
+void GainStage::processWith (const simd::Kernels& kernels, float* left, float* right, int numSamples)
+{
     if (numSamples <= 0 || left == nullptr)
         return;
 
     // A two-channel stage handed a single channel (a host ignoring the accepted layouts)
     // processes that channel with the left-from-left coefficient and never touches a second.
     const bool twoChannels = channelMode == 2 && right != nullptr;
+    int i = 0;
 
-    for (int i = 0; i < numSamples; ++i)
+    // While a ramp runs the coefficients move every sample, so it goes one sample at a time;
+    // its last sample lands exactly on the target.
+    for (; i < numSamples && rampRemaining > 0; ++i)
     {
-        if (rampRemaining > 0)
+        if (--rampRemaining == 0)
         {
-            if (--rampRemaining == 0)
-            {
-                current = target;
-            }
-            else
-            {
-                for (size_t k = 0; k < 4; ++k)
-                    current[k] += step[k];
-            }
-        }
+            current = target;
 
-        if (isNeutral())
-            continue;
+            if (isNeutral())
+                continue;
+        }
+        else
+        {
+            for (size_t k = 0; k < 4; ++k)
+                current[k] += step[k];
+        }
 
         if (twoChannels)
         {
@@ -135,4 +145,13 @@ void GainStage::process (float* left, float* right, int numSamples)
             left[i] = (float) ((double) left[i] * current[0]);
         }
     }
+
+    // The rest of the block has fixed coefficients. Neutral settings leave it untouched.
+    if (i == numSamples || isNeutral())
+        return;
+
+    if (twoChannels)
+        kernels.matrix (left + i, right + i, numSamples - i, current.data());
+    else
+        kernels.gain (left + i, numSamples - i, current[0]);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
+#include "Simd.h"
+
 #include <array>
 
 /** The whole audio path: a 2x2 gain matrix applied in place to one or two channels.
@@ -33,6 +35,10 @@ public:
     /** Processes in place. right is not used in one-channel mode and may be null there. */
     void process (float* left, float* right, int numSamples);
 
+    /** process on the given instruction-set path instead of the widest one this processor
+        has, for tests and benchmarks. Every path gives the same result, bit for bit. */
+    void processOn (simd::Path path, float* left, float* right, int numSamples);
+
     // Read-only views, for the processor's tests and tools.
     double getSampleRate() const noexcept { return sampleRate; }
     int getChannelMode() const noexcept { return channelMode; }
@@ -49,6 +55,7 @@ public:
 private:
     void updateTargets();
     bool isNeutral() const noexcept;
+    void processWith (const simd::Kernels& kernels, float* left, float* right, int numSamples);
 
     double sampleRate = defaultSampleRate;
     int channelMode = 2;

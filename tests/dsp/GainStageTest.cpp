@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -283,4 +288,253 @@ TEST (GainStage, EmptyOrNegativeBlocksDoNothing)
     stage.process (&l, &r, -5);
     EXPECT_EQ (l, 1.0f);
     EXPECT_EQ (stage.getRampRemaining(), 960);
+}
+
+namespace
+{
+// The documented gain law, written out plainly: the matrix a set of settings settles on.
+GainStage::Matrix expectedMatrix (const Settings& s, int numChannels)
+{
+    const double a = std::pow (10.0, (double) s.trim / 20.0);
+    const double sL = s.invertLeft ? -1.0 : 1.0;
+    const double sR = s.invertRight ? -1.0 : 1.0;
+
+    if (numChannels == 1)
+        return { sL * a, 0.0, 0.0, 0.0 };
+
+    const double g = (double) s.balance / 100.0;
+    const double gL = std::min (1.0 - g, 1.0) * a;
+    const double gR = std::min (1.0 + g, 1.0) * a;
+
+    if (s.mono)
+        return { 0.5 * gL * sL, 0.5 * gL * sR, 0.5 * gR * sL, 0.5 * gR * sR };
+
+    return { sL * gL, 0.0, 0.0, sR * gR };
+}
+
+bool expectedNeutral (const Settings& s, int numChannels)
+{
+    return s.trim == 0.0f && ! s.invertLeft && (numChannels == 1 || (! s.invertRight && ! s.mono && s.balance == 0.0f));
+}
+
+// Equal bits, except that any NaN matches any NaN: which operand's payload survives an
+// addition of two NaNs is the compiler's choice of operand order.
+bool sameValue (float a, float b)
+{
+    return (std::isnan (a) && std::isnan (b)) || sameBits (a, b);
+}
+
+float floatFromBits (uint32_t bits)
+{
+    float f;
+    std::memcpy (&f, &bits, sizeof (f));
+    return f;
+}
+
+// Noise with every kind of special value among it, at positions that differ between the
+// channels so they meet in the mono sum.
+std::vector<float> testChannel (unsigned seed, size_t length)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
+    std::vector<float> v (length);
+
+    for (auto& x : v)
+        x = unit (rng);
+
+    const float specials[] { qnan, std::numeric_limits<float>::signaling_NaN(), floatFromBits (0xffc0beefu), inf, -inf,
+                             denormal, -denormal, 0.0f, -0.0f, std::numeric_limits<float>::max(),
+                             -std::numeric_limits<float>::max(), std::numeric_limits<float>::min() };
+
+    for (size_t i = seed % 7, k = 0; i < length; i += 13 + seed % 5, ++k)
+        v[i] = specials[k % std::size (specials)];
+
+    return v;
+}
+
+// Block sizes around the vector widths, so every kernel's tail runs.
+const int blockPattern[] { 1, 2, 3, 4, 5, 7, 8, 9, 16, 31, 64, 129, 500 };
+
+// The paths this build and processor can run.
+std::vector<simd::Path> runnablePaths()
+{
+    std::vector<simd::Path> paths;
+
+    for (const auto path : simd::allPaths)
+        if (simd::canRun (path))
+            paths.push_back (path);
+
+    return paths;
+}
+
+// Processes both channels in the block pattern, on a path or (no path) through process.
+void processInBlocks (GainStage& stage, const simd::Path* path, float* left, float* right, size_t length)
+{
+    size_t start = 0;
+
+    for (size_t b = 0; start < length; ++b)
+    {
+        const size_t n = std::min (length - start, (size_t) blockPattern[b % std::size (blockPattern)]);
+        float* r = right != nullptr ? right + start : nullptr;
+
+        if (path != nullptr)
+            stage.processOn (*path, left + start, r, (int) n);
+        else
+            stage.process (left + start, r, (int) n);
+
+        start += n;
+    }
+}
+} // namespace
+
+TEST (GainStage, SettledOutputFollowsTheGainLawForEverySettingAndPath)
+{
+    // Every combination of the settings, on one channel, two channels, and a two-channel
+    // stage handed only its left channel; on every path and through process.
+    constexpr size_t length = 1500;
+    const auto inLeft = testChannel (1, length);
+    const auto inRight = testChannel (2, length);
+    auto paths = runnablePaths();
+    std::vector<const simd::Path*> routes { nullptr };
+
+    for (const auto& path : paths)
+        routes.push_back (&path);
+
+    enum class Layout
+    {
+        oneChannel,
+        twoChannels,
+        twoChannelStageGivenOne
+    };
+
+    int failures = 0;
+
+    for (const float trim : { 0.0f, -6.0f, 24.0f, -24.0f, 0.1f })
+        for (const float balance : { 0.0f, 50.0f, -100.0f, 100.0f, -12.5f })
+            for (const int flags : { 0, 1, 2, 3, 4, 5, 6, 7 })
+                for (const auto layout : { Layout::oneChannel, Layout::twoChannels, Layout::twoChannelStageGivenOne })
+                    for (const auto* path : routes)
+                    {
+                        const Settings s { trim, balance, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0 };
+                        const int numChannels = layout == Layout::oneChannel ? 1 : 2;
+                        const auto m = expectedMatrix (s, numChannels);
+                        const bool neutral = expectedNeutral (s, numChannels);
+                        auto stage = settledStage (s, numChannels);
+                        ASSERT_EQ (stage.getCurrent(), m);
+
+                        auto left = inLeft;
+                        auto right = inRight;
+                        processInBlocks (stage, path, left.data(), layout == Layout::twoChannelStageGivenOne ? nullptr : right.data(), length);
+
+                        for (size_t i = 0; i < length && failures < 10; ++i)
+                        {
+                            const double L = (double) inLeft[i];
+                            const double R = (double) inRight[i];
+                            float expectL = inLeft[i], expectR = inRight[i];
+
+                            if (layout == Layout::twoChannels && ! neutral)
+                            {
+                                expectL = (float) (R * m[1] + L * m[0]);
+                                expectR = (float) (R * m[3] + L * m[2]);
+                            }
+                            else if (layout != Layout::twoChannels && ! neutral)
+                            {
+                                expectL = (float) (L * m[0]);
+                            }
+
+                            // A neutral stage leaves every bit alone, even a signalling NaN's.
+                            const bool leftOk = neutral ? sameBits (left[i], expectL) : sameValue (left[i], expectL);
+                            const bool rightOk = sameBits (right[i], expectR) || (! neutral && layout == Layout::twoChannels && sameValue (right[i], expectR));
+
+                            if (! leftOk || ! rightOk)
+                            {
+                                ++failures;
+                                ADD_FAILURE() << "trim " << trim << ", balance " << balance << ", flags " << flags
+                                              << ", layout " << (int) layout << ", path " << (path != nullptr ? simd::getName (*path) : "dispatched")
+                                              << ", sample " << i << ": got " << left[i] << " " << right[i]
+                                              << ", expected " << expectL << " " << expectR;
+                            }
+                        }
+                    }
+}
+
+TEST (GainStage, EveryPathHandsOverFromTheRampExactly)
+{
+    // A ramp that ends inside a block, on its first or last sample, or right at a block
+    // boundary: the rest of the block runs on the path's own loop and must agree with the
+    // scalar one bit for bit. A ramp back to neutral leaves the sample it ends on untouched.
+    struct Case
+    {
+        const char* name;
+        Settings to;
+        std::vector<int> blocks;
+    };
+
+    const Case cases[] {
+        { "endsMidBlock", { -6.0f, 30.0f, false, true, true }, { 1500 } },
+        { "endsOnLastSample", { -6.0f }, { 960, 37 } },
+        { "endsOnFirstSample", { 3.0f, 0.0f, true }, { 959, 45 } },
+        { "tinyBlocks", { -6.0f, -70.0f, false, false, true }, { 3 } },
+        { "backToNeutral", {}, { 955, 64 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const bool backToNeutral = std::string (c.name) == "backToNeutral";
+        auto inLeft = testChannel (3, 1200);
+        auto inRight = testChannel (4, 1200);
+
+        if (backToNeutral)
+        {
+            // Values that any arithmetic would change, on the sample the ramp ends on.
+            inLeft[959] = std::numeric_limits<float>::signaling_NaN();
+            inRight[959] = -0.0f;
+        }
+
+        std::vector<float> reference[2];
+
+        for (const auto path : runnablePaths())
+        {
+            // "backToNeutral" starts from a non-neutral setting; the others from neutral.
+            auto stage = settledStage (backToNeutral ? Settings { -6.0f, 20.0f, true, true, true } : Settings {});
+            stage.setTrim (c.to.trim);
+            stage.setBalance (c.to.balance);
+            stage.setPolarity (c.to.invertLeft, c.to.invertRight);
+            stage.setMono (c.to.mono);
+
+            auto left = inLeft, right = inRight;
+            size_t start = 0;
+
+            for (size_t b = 0; start < left.size(); ++b)
+            {
+                const size_t n = std::min (left.size() - start, (size_t) c.blocks[b % c.blocks.size()]);
+                stage.processOn (path, left.data() + start, right.data() + start, (int) n);
+                start += n;
+            }
+
+            EXPECT_EQ (stage.getCurrent(), stage.getTarget());
+
+            if (path == simd::Path::scalar)
+            {
+                reference[0] = left;
+                reference[1] = right;
+
+                // The sample the ramp ends on (the 960th) gets exactly the target.
+                const auto m = stage.getTarget();
+                const double L = (double) inLeft[959], R = (double) inRight[959];
+
+                if (backToNeutral)
+                    EXPECT_TRUE (sameBits (left[959], inLeft[959]) && sameBits (right[959], inRight[959]));
+                else
+                    EXPECT_TRUE (sameValue (left[959], (float) (R * m[1] + L * m[0])));
+
+                continue;
+            }
+
+            for (size_t i = 0; i < left.size(); ++i)
+                ASSERT_TRUE (sameValue (left[i], reference[0][i]) && sameValue (right[i], reference[1][i]))
+                    << simd::getName (path) << ", sample " << i;
+        }
+    }
 }

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -165,36 +171,239 @@ TEST (TruePeakDetector, QuarterRateSineReadsHigherDuringTheFirstSamples)
     EXPECT_NEAR (measureAll (signal), 1.0096, 0.0002);
 }
 
-TEST (TruePeakDetector, AnyBlockSplitGivesTheSameInterpolatedValues)
+namespace
 {
-    std::mt19937 rng (1770);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> signal (20000);
+// Every instruction-set path, and the one measure picks by itself, against the oracle.
+struct Route
+{
+    simd::Path path;
+    bool dispatched; // through measure, not measureOn
+};
 
-    for (auto& s : signal)
-        s = dist (rng);
+void PrintTo (const Route& route, std::ostream* os)
+{
+    *os << (route.dispatched ? "dispatched " : "") << simd::getName (route.path);
+}
 
-    // Some impulses and extremes among the noise.
-    signal[100] = 1.0f;
-    signal[5000] = std::numeric_limits<float>::infinity();
-    signal[12000] = std::numeric_limits<float>::denorm_min();
-
-    const auto values = interpolatedValues (signal);
-
-    for (const int blockSize : { 1, 3, 7, 12, 13, 511, 4096, 20000 })
+class TruePeakPaths : public ::testing::TestWithParam<Route>
+{
+protected:
+    void SetUp() override
     {
-        TruePeakDetector detector;
-        size_t start = 0;
-        bool allEqual = true;
+        if (! simd::canRun (GetParam().path))
+            GTEST_SKIP() << simd::getName (GetParam().path) << " is not available on this processor or build";
+    }
 
-        while (start < signal.size())
+    float measure (TruePeakDetector& detector, const float* samples, int n) const
+    {
+        return GetParam().dispatched ? detector.measure (samples, n) : detector.measureOn (GetParam().path, samples, n);
+    }
+};
+
+struct TestSignal
+{
+    std::string name;
+    std::vector<float> samples;
+};
+
+float fromBits (uint32_t bits)
+{
+    float f;
+    std::memcpy (&f, &bits, sizeof (f));
+    return f;
+}
+
+std::vector<TestSignal> testSignals()
+{
+    constexpr size_t length = 9000;
+    std::mt19937 rng (1770);
+    std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
+    std::uniform_int_distribution<uint32_t> bits;
+    std::uniform_int_distribution<int> runLength (1, 50);
+    const float inf = std::numeric_limits<float>::infinity();
+
+    std::vector<TestSignal> signals;
+
+    auto& noise = signals.emplace_back (TestSignal { "noise", std::vector<float> (length) }).samples;
+
+    for (auto& s : noise)
+        s = unit (rng);
+
+    // Any finite float: zeros, denormals and values near the largest float, so the order of
+    // the sums shows in the result.
+    auto& anyFinite = signals.emplace_back (TestSignal { "anyFiniteFloat", std::vector<float> (length) }).samples;
+
+    for (auto& s : anyFinite)
+        do
+            s = fromBits (bits (rng));
+        while (! std::isfinite (s));
+
+    auto& denormals = signals.emplace_back (TestSignal { "denormals", std::vector<float> (length) }).samples;
+
+    for (auto& s : denormals)
+        s = fromBits (bits (rng) & 0x807fffffu);
+
+    auto& impulses = signals.emplace_back (TestSignal { "impulses", std::vector<float> (length, 0.0f) }).samples;
+
+    for (size_t i = 5; i < length; i += (size_t) runLength (rng))
+        impulses[i] = (i % 3 == 0) ? -1.0f : 1.0f;
+
+    auto& steps = signals.emplace_back (TestSignal { "fullScaleSteps", std::vector<float> (length) }).samples;
+
+    for (size_t i = 0; i < length;)
+    {
+        const float level = (float) (std::uniform_int_distribution<int> (-1, 1) (rng));
+
+        for (int n = runLength (rng); n > 0 && i < length; --n)
+            steps[i++] = level;
+    }
+
+    auto& nonFinite = signals.emplace_back (TestSignal { "nonFinite", noise }).samples;
+    const float specials[] { std::numeric_limits<float>::quiet_NaN(), inf, -inf,
+                             std::numeric_limits<float>::signaling_NaN(), fromBits (0xffc01234u) };
+
+    for (size_t i = 3, k = 0; i < length; i += 17, ++k)
+        nonFinite[i] = specials[k % std::size (specials)];
+
+    std::fill (nonFinite.begin() + 4000, nonFinite.begin() + 4020, inf);
+
+    signals.push_back ({ "quarterRateSine", sine (12000.0, 48000.0, pi / 4.0, (int) length) });
+    return signals;
+}
+
+// Block sizes around the vector width, the unrolled pair and the widening chunk, and a
+// random split.
+std::vector<std::vector<int>> blockSplits (size_t length)
+{
+    std::vector<std::vector<int>> splits;
+
+    for (const int size : { 1, 2, 3, 4, 5, 7, 8, 9, 12, 13, 255, 256, 257, 511, 4096 })
+        splits.push_back ({ size });
+
+    splits.push_back ({ (int) length });
+
+    std::mt19937 rng (48000);
+    std::uniform_int_distribution<int> size (1, 700);
+    std::vector<int> random;
+
+    for (size_t total = 0; total < length; total += (size_t) random.back())
+        random.push_back (size (rng));
+
+    splits.push_back (random);
+    return splits;
+}
+
+std::string describe (const std::vector<int>& split)
+{
+    return split.size() == 1 ? "blocks of " + std::to_string (split[0]) : "random blocks";
+}
+} // namespace
+
+// The kernel's own result, in double before rounding, and the history it leaves, both bit
+// for bit against the oracle and against the scalar loop.
+TEST_P (TruePeakPaths, KernelMatchesOracleBitForBit)
+{
+    const auto& kernels = GetParam().dispatched ? simd::dispatched() : simd::kernelsFor (GetParam().path);
+    const auto& scalar = simd::kernelsFor (simd::Path::scalar);
+
+    for (const auto& signal : testSignals())
+    {
+        const auto values = interpolatedValues (signal.samples);
+
+        for (const auto& split : blockSplits (signal.samples.size()))
         {
-            const size_t end = std::min (signal.size(), start + (size_t) blockSize);
-            const float peak = detector.measure (signal.data() + start, (int) (end - start));
-            allEqual = allEqual && peak == oraclePeak (values, start, end);
-            start = end;
-        }
+            SCOPED_TRACE (signal.name + ", " + describe (split));
+            std::array<double, 24> history {}, scalarHistory {};
+            int w = 0, scalarW = 0;
+            size_t start = 0;
 
-        EXPECT_TRUE (allEqual) << "block size " << blockSize;
+            for (size_t b = 0; start < signal.samples.size(); ++b)
+            {
+                const size_t end = std::min (signal.samples.size(), start + (size_t) split[b % split.size()]);
+                const int n = (int) (end - start);
+                const double peak = kernels.truePeak (history.data(), w, signal.samples.data() + start, n);
+                scalar.truePeak (scalarHistory.data(), scalarW, signal.samples.data() + start, n);
+
+                ASSERT_EQ (peak, oracleMaxAbs (values, start, end)) << "block from " << start;
+                ASSERT_EQ (w, scalarW) << "block from " << start;
+                ASSERT_EQ (std::memcmp (history.data(), scalarHistory.data(), sizeof (history)), 0) << "block from " << start;
+                start = end;
+            }
+        }
+    }
+}
+
+TEST_P (TruePeakPaths, MeasureMatchesOracleForAnyBlockSplit)
+{
+    for (const auto& signal : testSignals())
+    {
+        const auto values = interpolatedValues (signal.samples);
+
+        for (const auto& split : blockSplits (signal.samples.size()))
+        {
+            SCOPED_TRACE (signal.name + ", " + describe (split));
+            TruePeakDetector detector;
+            size_t start = 0;
+
+            for (size_t b = 0; start < signal.samples.size(); ++b)
+            {
+                const size_t end = std::min (signal.samples.size(), start + (size_t) split[b % split.size()]);
+                ASSERT_EQ (measure (detector, signal.samples.data() + start, (int) (end - start)), oraclePeak (values, start, end))
+                    << "block from " << start;
+                start = end;
+            }
+        }
+    }
+}
+
+TEST_P (TruePeakPaths, ImpulseAndNonFiniteReadings)
+{
+    std::vector<float> signal (20, 0.0f);
+    signal[5] = 1.0f;
+    TruePeakDetector detector;
+    EXPECT_EQ (measure (detector, signal.data(), 12), (float) largestTap);
+    EXPECT_GT (measure (detector, signal.data() + 12, 8), 0.0f);
+    EXPECT_EQ (measure (detector, signal.data() + 12, 8), 0.0f);
+
+    signal[5] = std::numeric_limits<float>::quiet_NaN();
+    detector.reset();
+    EXPECT_EQ (measure (detector, signal.data(), 12), (float) (TruePeakDetector::nonFiniteValue * largestTap));
+    EXPECT_EQ (measure (detector, signal.data(), 0), 0.0f);
+    EXPECT_EQ (measure (detector, nullptr, 4), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Paths,
+                          TruePeakPaths,
+                          ::testing::Values (Route { simd::Path::scalar, false },
+                                             Route { simd::Path::sse2, false },
+                                             Route { simd::Path::avx2, false },
+                                             Route { simd::widestPath(), true }),
+                          [] (const auto& testInfo)
+                          { return testInfo.param.dispatched ? std::string ("dispatched") : std::string (simd::getName (testInfo.param.path)); });
+
+TEST (TruePeakDetector, PathsMayTakeTurnsOnOneHistory)
+{
+    // The history is the same whichever path filled it, so a detector can change path
+    // between any two blocks.
+    std::vector<simd::Path> paths;
+
+    for (const auto path : simd::allPaths)
+        if (simd::canRun (path))
+            paths.push_back (path);
+
+    const auto signal = testSignals()[0].samples;
+    const auto values = interpolatedValues (signal);
+    std::mt19937 rng (2);
+    std::uniform_int_distribution<int> size (1, 40);
+    TruePeakDetector detector;
+    size_t start = 0;
+
+    for (size_t b = 0; start < signal.size(); ++b)
+    {
+        const size_t end = std::min (signal.size(), start + (size_t) size (rng));
+        const auto path = paths[b % paths.size()];
+        ASSERT_EQ (detector.measureOn (path, signal.data() + start, (int) (end - start)), oraclePeak (values, start, end))
+            << simd::getName (path) << ", block from " << start;
+        start = end;
     }
 }

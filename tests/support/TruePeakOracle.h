@@ -3,6 +3,7 @@
 
 #include "dsp/TruePeakDetector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -39,13 +40,20 @@ inline std::vector<double> interpolatedValues (const std::vector<float>& signal)
     return out;
 }
 
-/** The largest |value| among the interpolated values of input samples [begin, end). */
-inline float oraclePeak (const std::vector<double>& values, size_t begin, size_t end)
+/** The largest |value| among the interpolated values of input samples [begin, end), in the
+    detector's own precision, before it rounds the result to float. */
+inline double oracleMaxAbs (const std::vector<double>& values, size_t begin, size_t end)
 {
     double peak = 0.0;
 
     for (size_t i = begin * 4; i < end * 4; ++i)
         peak = std::max (peak, std::abs (values[i]));
 
-    return (float) peak;
+    return peak;
+}
+
+/** What measure returns for input samples [begin, end). */
+inline float oraclePeak (const std::vector<double>& values, size_t begin, size_t end)
+{
+    return (float) oracleMaxAbs (values, begin, end);
 }
