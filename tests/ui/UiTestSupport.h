@@ -1,0 +1,369 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#pragma once
+
+#include "plugin/UserSettings.h"
+#include "ui/tema/Palette.h"
+#include "ui/tema/ThemeFiles.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+
+namespace juce::detail
+{
+// The framework's own message pump step (juce_Messaging_linux.cpp). The build forbids modal
+// loops (no runDispatchLoopUntil), so the on-screen tests pump with it.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce::detail
+
+namespace uitest
+{
+/** The temporary home that TestMain set up for this process. */
+inline juce::File home()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+/** True when HOME is the temporary home of TestMain: a folder kavro-home-* in the temporary
+    directory. Nothing is ever deleted unless this holds. */
+inline bool homeIsTemporary()
+{
+    const auto h = home();
+    return h.getFileName().startsWith ("kavro-home-")
+        && h.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory));
+}
+
+/** Base fixture: every test starts as a fresh process of a fresh user would, with no settings
+    file, no themes folder, empty caches, Turquesa at generation 0, the system language of the
+    machine and a folder opener that only records. */
+class FreshUser : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (homeIsTemporary()) << "HOME is not a temporary test home: " << home().getFullPathName();
+        wipe();
+        UserSettings::instance().resetCachesForTesting();
+        UserSettings::setSystemLanguageForTesting ({});
+        ui::tema::resetCurrentThemeForTesting();
+        ui::tema::setFolderOpenerForTesting ([this] (const juce::File& f) { openedFolders.add (f); });
+    }
+
+    void TearDown() override
+    {
+        ui::tema::setFolderOpenerForTesting ({});
+        UserSettings::setSystemLanguageForTesting ({});
+        UserSettings::instance().resetCachesForTesting();
+        ui::tema::resetCurrentThemeForTesting();
+
+        if (homeIsTemporary())
+            wipe();
+    }
+
+    static void wipe()
+    {
+        for (const auto& f : home().findChildFiles (juce::File::findFilesAndDirectories, false))
+            f.deleteRecursively();
+    }
+
+    static juce::File settingsFile() { return UserSettings::instance().openFile()->getFile(); }
+
+    static void setSystemLanguage (const juce::String& code)
+    {
+        UserSettings::setSystemLanguageForTesting ([code] { return code; });
+    }
+
+    /** Writes the settings file with the given keys, as the framework writes it. */
+    static void writeSettings (std::initializer_list<std::pair<const char*, juce::String>> keys)
+    {
+        auto file = UserSettings::instance().openFile();
+
+        for (const auto& [key, value] : keys)
+            file->setValue (key, value);
+
+        ASSERT_TRUE (file->saveIfNeeded());
+    }
+
+    juce::Array<juce::File> openedFolders;
+};
+
+//==============================================================================
+// Rendering
+
+/** Where the tests save their renders, to be looked at. */
+inline juce::File renderFolder()
+{
+    return juce::File (KAVRO_UI_RENDER_DIR);
+}
+
+/** An ARGB image of a logical size drawn at a scale, with a logical margin around it. Logical
+    coordinate (x, y) is image pixel ((x + margin) × scale, (y + margin) × scale). */
+struct Render
+{
+    Render (float logicalWidth, float logicalHeight, float scaleIn, float marginIn = 0.0f)
+        : scale (scaleIn), margin (marginIn),
+          image (juce::Image::ARGB,
+                 (int) std::ceil ((logicalWidth + 2.0f * marginIn) * scaleIn),
+                 (int) std::ceil ((logicalHeight + 2.0f * marginIn) * scaleIn), true,
+                 juce::SoftwareImageType())
+    {
+    }
+
+    /** Draws with a graphics context whose coordinates are the logical ones. */
+    void draw (const std::function<void (juce::Graphics&)>& painter)
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::translation (margin, margin).scaled (scale));
+        painter (g);
+    }
+
+    /** The pixel whose area contains the logical point (x, y). */
+    juce::Colour at (float x, float y) const
+    {
+        return image.getPixelAt ((int) std::floor ((x + margin) * scale), (int) std::floor ((y + margin) * scale));
+    }
+
+    juce::Point<int> toImage (float x, float y) const
+    {
+        return { (int) std::floor ((x + margin) * scale), (int) std::floor ((y + margin) * scale) };
+    }
+
+    /** Saves the image as PNG under the build tree's render folder. */
+    void save (const juce::String& name) const
+    {
+        const auto file = renderFolder().getChildFile (name + ".png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        ASSERT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
+    }
+
+    float scale;
+    float margin;
+    juce::Image image;
+};
+
+/** src drawn over dst with the source-over rule, in unpremultiplied colours. */
+inline juce::Colour over (juce::Colour dst, juce::Colour src)
+{
+    const float sa = src.getFloatAlpha(), da = dst.getFloatAlpha();
+    const float oa = sa + da * (1.0f - sa);
+
+    if (oa <= 0.0f)
+        return juce::Colour (0x00000000u);
+
+    auto mix = [&] (float s, float d) { return (s * sa + d * da * (1.0f - sa)) / oa; };
+    return juce::Colour::fromFloatRGBA (mix (src.getFloatRed(), dst.getFloatRed()),
+                                        mix (src.getFloatGreen(), dst.getFloatGreen()),
+                                        mix (src.getFloatBlue(), dst.getFloatBlue()), oa);
+}
+
+/** Largest difference of any channel, alpha included. */
+inline int channelDistance (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()));
+}
+
+inline ::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected, int tolerance = 2)
+{
+    if (channelDistance (actual, expected) <= tolerance)
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "colour " << actual.toString() << " differs from expected "
+                                         << expected.toString() << " by more than " << tolerance;
+}
+
+/** Compares in premultiplied form, as the renderer stores pixels: for faint colours the
+    unpremultiplied channels are only as exact as the alpha allows. */
+inline ::testing::AssertionResult premultipliedNear (juce::Colour actual, juce::Colour expected, int tolerance = 2)
+{
+    const auto a = actual.getPixelARGB(), e = expected.getPixelARGB();
+    const int d = juce::jmax (std::abs ((int) a.getRed() - (int) e.getRed()), std::abs ((int) a.getGreen() - (int) e.getGreen()),
+                              std::abs ((int) a.getBlue() - (int) e.getBlue()), std::abs ((int) a.getAlpha() - (int) e.getAlpha()));
+
+    if (d <= tolerance)
+        return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "premultiplied colour of " << actual.toString() << " differs from that of "
+                                         << expected.toString() << " by " << d;
+}
+
+/** The pixel of a region that differs most from a reference colour (the most covered pixel
+    of something drawn over that colour), with its position. */
+struct Extreme
+{
+    juce::Colour colour;
+    juce::Point<int> position;
+    int distance = -1;
+};
+
+inline Extreme mostDifferent (const juce::Image& image, juce::Rectangle<int> region, juce::Colour reference)
+{
+    Extreme e;
+    region = region.getIntersection (image.getBounds());
+
+    for (int y = region.getY(); y < region.getBottom(); ++y)
+        for (int x = region.getX(); x < region.getRight(); ++x)
+            if (const auto c = image.getPixelAt (x, y); channelDistance (c, reference) > e.distance)
+                e = { c, { x, y }, channelDistance (c, reference) };
+
+    return e;
+}
+
+/** Image pixels of a region that differ from a reference colour by more than a tolerance. */
+inline int countDifferent (const juce::Image& image, juce::Rectangle<int> region, juce::Colour reference, int tolerance = 8)
+{
+    int n = 0;
+    region = region.getIntersection (image.getBounds());
+
+    for (int y = region.getY(); y < region.getBottom(); ++y)
+        for (int x = region.getX(); x < region.getRight(); ++x)
+            if (channelDistance (image.getPixelAt (x, y), reference) > tolerance)
+                ++n;
+
+    return n;
+}
+
+/** Bounding box (image pixels) of the pixels of a region that differ from a reference colour. */
+inline juce::Rectangle<int> differingBounds (const juce::Image& image, juce::Rectangle<int> region, juce::Colour reference,
+                                             int tolerance = 8)
+{
+    int left = std::numeric_limits<int>::max(), top = left, right = std::numeric_limits<int>::min(), bottom = right;
+    region = region.getIntersection (image.getBounds());
+
+    for (int y = region.getY(); y < region.getBottom(); ++y)
+        for (int x = region.getX(); x < region.getRight(); ++x)
+            if (channelDistance (image.getPixelAt (x, y), reference) > tolerance)
+            {
+                left = juce::jmin (left, x);
+                top = juce::jmin (top, y);
+                right = juce::jmax (right, x);
+                bottom = juce::jmax (bottom, y);
+            }
+
+    if (right < left)
+        return {};
+
+    return { left, top, right - left + 1, bottom - top + 1 };
+}
+
+//==============================================================================
+// Mouse events
+
+/** A mouse event for a component, at a position in its own coordinates. */
+inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> position, juce::ModifierKeys mods,
+                                    juce::Point<float> downPosition, int clicks = 1, bool dragged = false)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &c, &c, now, downPosition, now, clicks, dragged);
+}
+
+inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
+inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+
+/** A press at `from`, drags through the given points and a release at the last one, with the
+    given modifiers at the press and (possibly other) modifiers during the drag. */
+inline void pressDragRelease (juce::Component& c, juce::Point<float> from, std::initializer_list<juce::Point<float>> path,
+                              juce::ModifierKeys pressMods, juce::ModifierKeys dragMods)
+{
+    c.mouseDown (mouseEvent (c, from, pressMods, from));
+    auto last = from;
+
+    for (const auto p : path)
+    {
+        c.mouseDrag (mouseEvent (c, p, dragMods, from, 1, true));
+        last = p;
+    }
+
+    c.mouseUp (mouseEvent (c, last, dragMods.withoutMouseButtons(), from, 1, last != from));
+}
+//==============================================================================
+// On screen
+
+/** Installs a forgiving X error handler and creates the window-manager atoms, once per process
+    (OnScreenSupport.cpp). Call before the first window goes on the screen. */
+void prepareBareXServer();
+
+/** Moves the screen's mouse pointer, as a user's hand would (OnScreenSupport.cpp). */
+void movePointerTo (juce::Point<int> screenPosition);
+
+/** Runs the message loop for up to the given time, or until a condition holds. */
+inline bool pumpUntil (int milliseconds, const std::function<bool()>& done = {})
+{
+    const auto endTime = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < endTime)
+    {
+        if (done && done())
+            return true;
+
+        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+    }
+
+    return done && done();
+}
+
+/** Base fixture of tests that need a window on a screen: a top-level component on the desktop,
+    shown and focused, so that the process is the foreground process. These tests skip
+    themselves unless KAVRO_TEST_ON_SCREEN is set (ctest's ui.on_screen entry runs them under
+    xvfb-run), so that a developer's own display and mouse pointer are never used. */
+class OnScreen : public FreshUser
+{
+protected:
+    void SetUp() override
+    {
+        FreshUser::SetUp();
+
+        if (std::getenv ("KAVRO_TEST_ON_SCREEN") == nullptr || std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "on-screen test: ctest runs it under xvfb-run (ui.on_screen)";
+
+        prepareBareXServer();
+
+        // Start with the pointer away from where the window goes, so that moving onto the window
+        // gives the framework real enter and motion events.
+        movePointerTo ({ 5, 5 });
+        pumpUntil (100);
+
+        window.setBounds (100, 100, 400, 240);
+        window.setOpaque (true);
+        window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        window.setVisible (true);
+        ASSERT_TRUE (pumpUntil (3000, [this] { return window.isShowing() && window.getPeer() != nullptr; }));
+        window.toFront (true);
+        window.grabKeyboardFocus();
+        ASSERT_TRUE (pumpUntil (3000, [] { return juce::Process::isForegroundProcess(); }))
+            << "the test window did not become the foreground window";
+        onScreen = true;
+    }
+
+    void TearDown() override
+    {
+        if (onScreen)
+        {
+            window.removeAllChildren();
+            window.removeFromDesktop();
+        }
+
+        FreshUser::TearDown();
+    }
+
+    struct Window : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    };
+
+    Window window;
+    bool onScreen = false;
+};
+} // namespace uitest

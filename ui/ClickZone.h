@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace ui
+{
+/** An invisible rectangle that calls onClick when a click is released inside it, whichever
+    mouse button it is (Part 3.2). Paints nothing; its owner paints what lies beneath. */
+class ClickZone : public juce::Component,
+                  public juce::SettableTooltipClient
+{
+public:
+    ClickZone();
+    ~ClickZone() override;
+
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    std::function<void()> onClick;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClickZone)
+};
+} // namespace ui

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/** An invisible rectangle over the meter that calls onClick as soon as the mouse is pressed on
+    it, whatever the button or modifier keys (Part 3.2). Paints nothing. */
+class MeterHit : public juce::Component,
+                 public juce::SettableTooltipClient
+{
+public:
+    MeterHit();
+    ~MeterHit() override;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+
+    std::function<void()> onClick;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterHit)
+};

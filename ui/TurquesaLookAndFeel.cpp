@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#include "TurquesaLookAndFeel.h"
+
+#include "ui/tema/Palette.h"
+
+#include <cwctype>
+
+namespace ui
+{
+namespace
+{
+    juce::Colour role (ColourRole r) { return tema::colour (r); }
+
+    bool hasDotProperty (const juce::Button& button)
+    {
+        return static_cast<bool> (button.getProperties().getWithDefault ("dot", false));
+    }
+} // namespace
+
+TurquesaLookAndFeel::TurquesaLookAndFeel()
+{
+    applyPalette();
+}
+
+void TurquesaLookAndFeel::applyPalette()
+{
+    const juce::Colour transparent (0x00000000u);
+
+    setColour (juce::ResizableWindow::backgroundColourId, role (ColourRole::fondo));
+    setColour (juce::TextButton::buttonColourId, role (ColourRole::placa));
+    setColour (juce::TextButton::textColourOffId, role (ColourRole::texto));
+    setColour (juce::TextButton::textColourOnId, role (ColourRole::texto));
+    setColour (juce::ComboBox::backgroundColourId, role (ColourRole::placa));
+    setColour (juce::ComboBox::textColourId, role (ColourRole::texto));
+    setColour (juce::ComboBox::outlineColourId, transparent);
+    setColour (juce::ComboBox::arrowColourId, role (ColourRole::rotulos));
+    setColour (juce::PopupMenu::backgroundColourId, role (ColourRole::panel));
+    setColour (juce::PopupMenu::textColourId, role (ColourRole::texto));
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, role (ColourRole::placa));
+    setColour (juce::PopupMenu::highlightedTextColourId, role (ColourRole::acento));
+    setColour (juce::TextEditor::backgroundColourId, role (ColourRole::placa));
+    setColour (juce::TextEditor::textColourId, role (ColourRole::texto));
+    setColour (juce::TextEditor::outlineColourId, transparent);
+    setColour (juce::TextEditor::focusedOutlineColourId, role (ColourRole::acento));
+    setColour (juce::CaretComponent::caretColourId, role (ColourRole::acento));
+    setColour (juce::ScrollBar::thumbColourId, role (ColourRole::placa).brighter (0.2f));
+    setColour (juce::TooltipWindow::backgroundColourId, role (ColourRole::placa));
+    setColour (juce::TooltipWindow::textColourId, role (ColourRole::texto));
+    setColour (juce::AlertWindow::backgroundColourId, role (ColourRole::panel));
+    setColour (juce::AlertWindow::textColourId, role (ColourRole::texto));
+    setColour (juce::AlertWindow::outlineColourId, role (ColourRole::placa));
+    setColour (juce::Label::textColourId, role (ColourRole::texto));
+}
+
+bool TurquesaLookAndFeel::isStatusButton (const juce::Button& button)
+{
+    return button.getClickingTogglesState() || hasDotProperty (button);
+}
+
+bool TurquesaLookAndFeel::isOn (const juce::Button& button)
+{
+    return button.getToggleState() && isStatusButton (button);
+}
+
+void TurquesaLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
+                                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+{
+    const auto w = static_cast<float> (button.getWidth());
+    const auto h = static_cast<float> (button.getHeight());
+    const juce::Rectangle<float> bounds (1.0f, 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f));
+    const bool on = isOn (button);
+
+    auto fill = role (ColourRole::placa);
+
+    if (on)
+        fill = fill.interpolatedWith (role (ColourRole::acento), 0.2f);
+
+    if (shouldDrawButtonAsHighlighted || shouldDrawButtonAsDown)
+        fill = fill.brighter (0.12f);
+
+    g.setColour (fill);
+    g.fillRoundedRectangle (bounds, 4.0f);
+
+    if (on)
+    {
+        g.setColour (role (ColourRole::acento).withAlpha (0.4f));
+        g.drawRoundedRectangle (juce::Rectangle<float> (1.5f, 1.5f, juce::jmax (0.0f, w - 3.0f), juce::jmax (0.0f, h - 3.0f)),
+                                4.0f, 1.0f);
+    }
+}
+
+juce::Font TurquesaLookAndFeel::getTextButtonFont (juce::TextButton& button, int)
+{
+    const auto caption = button.getButtonText();
+
+    if (caption.length() == 1 && std::iswalpha (static_cast<wint_t> (caption[0])) == 0)
+        return boldFont (15.0f);
+
+    return boldFont (11.0f);
+}
+
+void TurquesaLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button,
+                                          bool shouldDrawButtonAsHighlighted, bool)
+{
+    const auto font = getTextButtonFont (button, button.getHeight());
+    g.setFont (font);
+
+    const int w = button.getWidth();
+    const int h = button.getHeight();
+    const auto caption = button.getButtonText();
+
+    if (isStatusButton (button))
+    {
+        const bool state = button.getToggleState();
+        const float tw = juce::jmin (juce::GlyphArrangement::getStringWidth (font, caption),
+                                     static_cast<float> (w - 6 - 14));
+        const float x0 = static_cast<float> (w / 2) - (tw + 6.0f + 6.0f) * 0.5f;
+
+        g.setColour (state ? role (ColourRole::acento) : role (ColourRole::placa).brighter (0.35f));
+        g.fillEllipse (x0, static_cast<float> (h / 2) - 3.0f, 6.0f, 6.0f);
+
+        const int tx = juce::jmin (static_cast<int> (x0 + 12.0f), w);
+
+        auto captionColour = role (ColourRole::texto);
+
+        if (! state && ! shouldDrawButtonAsHighlighted)
+            captionColour = captionColour.withAlpha (0.8f);
+
+        g.setColour (captionColour);
+        g.drawFittedText (caption, juce::Rectangle<int> (tx, 0, juce::jmax (0, w - tx - 4), h),
+                          juce::Justification::centredLeft, 1, 0.7f);
+        return;
+    }
+
+    const auto& properties = button.getProperties();
+    auto captionColour = properties.contains ("colour")
+                             ? juce::Colour::fromString (properties["colour"].toString())
+                             : role (ColourRole::texto);
+
+    if (! shouldDrawButtonAsHighlighted)
+        captionColour = captionColour.withAlpha (0.85f);
+
+    g.setColour (captionColour);
+    g.drawText (caption, juce::Rectangle<float> (0.0f, 0.0f, static_cast<float> (w), static_cast<float> (h)),
+                juce::Justification::centred, false);
+}
+
+juce::Font TurquesaLookAndFeel::getPopupMenuFont()
+{
+    return boldFont (13.0f);
+}
+
+void TurquesaLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
+                                        juce::ComboBox&)
+{
+    const auto w = static_cast<float> (width);
+    const auto h = static_cast<float> (height);
+
+    g.setColour (role (ColourRole::placa));
+    g.fillRoundedRectangle (1.0f, 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f), 4.0f);
+
+    juce::Path arrow;
+    arrow.addTriangle (w - 16.0f, h * 0.5f - 2.0f, w - 8.0f, h * 0.5f - 2.0f, w - 12.0f, h * 0.5f + 3.0f);
+    g.setColour (role (ColourRole::rotulos));
+    g.fillPath (arrow);
+}
+
+juce::Font TurquesaLookAndFeel::getComboBoxFont (juce::ComboBox&)
+{
+    return boldFont (12.0f);
+}
+
+void TurquesaLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    label.setBounds (6, 0, box.getWidth() - 24, box.getHeight());
+    label.setFont (getComboBoxFont (box));
+}
+
+void TurquesaLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    g.setColour (role (ColourRole::placa));
+    g.fillRect (0, 0, width, height);
+
+    g.setFont (juce::Font (juce::FontOptions (13.0f)));
+    g.setColour (role (ColourRole::texto));
+    g.drawFittedText (text, juce::Rectangle<int> (8, 4, juce::jmax (0, width - 16), juce::jmax (0, height - 8)),
+                      juce::Justification::centredLeft, 4);
+}
+} // namespace ui

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#pragma once
+
+#include "ui/BoldFont.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace ui
+{
+/** The plug-in's one look-and-feel (Part 3.1): the framework's LookAndFeel_V4 recoloured from
+    the current palette, with its own drawing of text buttons, combo boxes and tooltips and
+    its own fonts for buttons, combo boxes and popup menus.
+
+    The overridden drawing reads the current palette at every call (so a live palette change
+    shows at the next paint); the colour table, which the framework's own drawing reads, is
+    refreshed by applyPalette.
+
+    Two component properties steer the button drawing: "dot" (bool) draws a status button even
+    if the button does not toggle itself on click; "colour" (AARRGGBB text) is the caption
+    colour of a plain button.
+
+    Message thread only.
+*/
+class TurquesaLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    TurquesaLookAndFeel();
+
+    /** Copies the current palette into the 24 entries of the colour table. */
+    void applyPalette();
+
+    // juce::Button::LookAndFeelMethods
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&,
+                         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    // juce::PopupMenu::LookAndFeelMethods
+    juce::Font getPopupMenuFont() override;
+
+    // juce::ComboBox::LookAndFeelMethods
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
+                       int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+
+    // juce::TooltipWindow::LookAndFeelMethods
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+    /** Whether the look-and-feel draws the button as a status button (a dot before its
+        caption): it toggles itself on click, or its "dot" property is true. */
+    static bool isStatusButton (const juce::Button& button);
+
+    /** Whether the button is on for this look-and-feel: toggle state true and a status button. */
+    static bool isOn (const juce::Button& button);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TurquesaLookAndFeel)
+};
+} // namespace ui

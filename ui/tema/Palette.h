@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <cstddef>
+
+/** The eight colour roles, in their fixed order: the order of a palette's entries, of the
+    attributes in a theme file and of the theme editor's swatches (Part 4.1). */
+enum class ColourRole : int
+{
+    fondo = 0,
+    panel,
+    placa,
+    acento,
+    destacado,
+    texto,
+    rotulos,
+    secundario
+};
+
+inline constexpr int numColourRoles = 8;
+
+/** Every role in ColourRole order. */
+inline constexpr std::array<ColourRole, numColourRoles> allColourRoles {
+    ColourRole::fondo, ColourRole::panel,  ColourRole::placa,   ColourRole::acento,
+    ColourRole::destacado, ColourRole::texto, ColourRole::rotulos, ColourRole::secundario
+};
+
+/** The role's key, as used for the attributes of theme files ("fondo" … "secundario"). */
+const char* colourRoleKey (ColourRole role) noexcept;
+
+/** The role's label as the theme editor shows it, in English or in Spanish. */
+juce::String colourRoleLabel (ColourRole role, bool english);
+
+/** Eight colours, one per ColourRole, indexed by the role. A palette that is in force holds
+    opaque colours only: whatever enters the current palette has its alpha forced to 0xFF. */
+struct Palette
+{
+    std::array<juce::Colour, numColourRoles> colours {};
+
+    juce::Colour& operator[] (ColourRole role) noexcept { return colours[index (role)]; }
+    const juce::Colour& operator[] (ColourRole role) const noexcept { return colours[index (role)]; }
+
+    /** The same palette with every alpha forced to 0xFF. */
+    Palette opaque() const noexcept;
+
+    bool operator== (const Palette& other) const noexcept;
+    bool operator!= (const Palette& other) const noexcept { return ! operator== (other); }
+
+private:
+    static std::size_t index (ColourRole role) noexcept { return static_cast<std::size_t> (role); }
+};
+
+namespace ui::tema
+{
+/** The fixed alert colour for true-peak levels above 0 dBTP. Not a role, never themed. */
+inline const juce::Colour alerta { 0xffff6a4du };
+
+/** The built-in palette, Turquesa. */
+Palette turquesa();
+
+/** The process-wide current palette (message thread). Turquesa until a theme is applied. */
+const Palette& palette();
+
+/** One colour of the current palette. */
+juce::Colour colour (ColourRole role);
+
+/** Replaces the current palette (alpha forced to 0xFF); the current theme file and the
+    generation stay as they are. The theme editor's live preview uses this. */
+void setPalette (const Palette& newPalette);
+
+/** Sets the current theme file, replaces the current palette (alpha forced to 0xFF) and
+    advances the generation by one, in this order. */
+void applyTheme (const juce::String& fileName, const Palette& newPalette);
+
+/** applyTheme with an empty file name and Turquesa. */
+void applyDefaultTheme();
+
+/** The file name (with extension, no folder) of the user theme in force; empty for Turquesa. */
+juce::String currentThemeFile();
+
+/** Advanced by one each time a theme is applied; 0 = nothing applied in this process yet. */
+int generation();
+
+/** Test only: puts the current theme back to its initial state (Turquesa, no file,
+    generation 0), as if the process had just started. */
+void resetCurrentThemeForTesting();
+} // namespace ui::tema

@@ -1,0 +1,463 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#include "ThemeFiles.h"
+
+#include "plugin/UserSettings.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace ui::tema
+{
+namespace
+{
+    /** The characters that juce::File::createLegalFileName removes. */
+    constexpr const char* illegalFileNameCharacters = "\"#@,;:<>*^|?\\/";
+
+    /** Longest file name that is looked up in the themes folder, in UTF-8 bytes (NAME_MAX). */
+    constexpr int maxFileNameBytes = 255;
+
+    bool isControlCharacter (juce::juce_wchar c) noexcept
+    {
+        return c < 0x20 || (c >= 0x7f && c <= 0x9f);
+    }
+
+    bool containsControlCharacter (const juce::String& s)
+    {
+        for (auto p = s.getCharPointer(); ! p.isEmpty();)
+            if (isControlCharacter (p.getAndAdvance()))
+                return true;
+
+        return false;
+    }
+
+    juce::String removeControlCharacters (const juce::String& s)
+    {
+        if (! containsControlCharacter (s))
+            return s;
+
+        juce::String result;
+
+        for (auto p = s.getCharPointer(); ! p.isEmpty();)
+            if (const auto c = p.getAndAdvance(); ! isControlCharacter (c))
+                result += juce::String::charToString (c);
+
+        return result;
+    }
+
+    juce::String withoutTrailingDotsAndSpaces (const juce::String& s)
+    {
+        return s.trimCharactersAtEnd (". ");
+    }
+
+    /** Windows device names (CON, NUL, COM1 …), which stay devices whatever extension follows
+        them; compared without regard to case, on the part before the first dot. */
+    bool isReservedDeviceName (const juce::String& name)
+    {
+        const auto stem = name.upToFirstOccurrenceOf (".", false, false).trimEnd();
+
+        for (const char* reserved : { "CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$" })
+            if (stem.equalsIgnoreCase (reserved))
+                return true;
+
+        if (stem.length() == 4 && (stem.startsWithIgnoreCase ("COM") || stem.startsWithIgnoreCase ("LPT")))
+        {
+            const auto last = stem[3];
+
+            // COM0–COM9, LPT0–LPT9 and the superscript digits ¹ ² ³.
+            if ((last >= '0' && last <= '9') || last == 0xb9 || last == 0xb2 || last == 0xb3)
+                return true;
+        }
+
+        return false;
+    }
+
+    std::filesystem::path toPath (const juce::File& file)
+    {
+        return std::filesystem::u8path (file.getFullPathName().toStdString());
+    }
+
+    std::function<void (const juce::File&)>& folderOpener()
+    {
+        static std::function<void (const juce::File&)> opener;
+        return opener;
+    }
+
+    /** Deletes a temporary file when it goes out of scope (nothing if it has been renamed). */
+    struct TemporaryFileRemover
+    {
+        juce::File file;
+
+        ~TemporaryFileRemover()
+        {
+            if (file != juce::File() && file.existsAsFile())
+                file.deleteFile();
+        }
+    };
+} // namespace
+
+juce::File themesFolder()
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+
+    // Without a documents folder there is no themes folder (rather than one at the root).
+    if (documents == juce::File())
+        return {};
+
+    return documents.getChildFile ("Fenrothalume").getChildFile ("Temas");
+}
+
+juce::String sanitiseThemeName (const juce::String& typedName)
+{
+    // The steps of Part 4.2.
+    auto name = typedName.trim();
+    name = juce::File::createLegalFileName (name);
+    name = removeControlCharacters (name);
+    name = withoutTrailingDotsAndSpaces (name);
+    name = name.substring (0, maxThemeNameLength);
+
+    // Hardening: the result is a fixed point. Cutting or removing characters can leave white
+    // space at either end or a dot at the end again, and a Windows device name is never a
+    // file name of its own.
+    for (;;)
+    {
+        auto next = withoutTrailingDotsAndSpaces (name.trim());
+
+        if (isReservedDeviceName (next))
+            next = withoutTrailingDotsAndSpaces (("_" + next).substring (0, maxThemeNameLength));
+
+        if (next == name)
+            return name;
+
+        name = next;
+    }
+}
+
+juce::File themeFileForName (const juce::String& typedName)
+{
+    const auto name = sanitiseThemeName (typedName);
+    const auto folder = themesFolder();
+
+    if (name.isEmpty() || folder == juce::File())
+        return {};
+
+    const auto file = folder.getChildFile (name + themeFileExtension);
+    return file.getParentDirectory() == folder ? file : juce::File();
+}
+
+bool isPlainThemeFileName (const juce::String& fileName)
+{
+    return fileName.isNotEmpty()
+        && fileName == fileName.trim()
+        && ! fileName.containsAnyOf (illegalFileNameCharacters)
+        && ! containsControlCharacter (fileName)
+        && withoutTrailingDotsAndSpaces (fileName) == fileName
+        && static_cast<int> (fileName.getNumBytesAsUTF8()) <= maxFileNameBytes
+        && ! isReservedDeviceName (fileName);
+}
+
+bool parseThemeColour (const juce::String& text, juce::Colour& result)
+{
+    auto digits = text.trim();
+
+    if (digits.startsWithChar ('#'))
+        digits = digits.substring (1);
+
+    if (digits.length() != 6 || ! digits.containsOnly ("0123456789abcdefABCDEF"))
+        return false;
+
+    result = juce::Colour (0xff000000u | static_cast<juce::uint32> (digits.getHexValue32()));
+    return true;
+}
+
+juce::String formatThemeColour (juce::Colour colour)
+{
+    return "#" + juce::String::toHexString (static_cast<int> (colour.getARGB() & 0xffffffu)).paddedLeft ('0', 6);
+}
+
+namespace
+{
+    std::unique_ptr<juce::XmlElement> themeElement (const Theme& theme)
+    {
+        auto root = std::make_unique<juce::XmlElement> (themeRootTag);
+        root->setAttribute ("version", "1");
+        root->setAttribute ("nombre", theme.name.substring (0, maxThemeNameLength));
+
+        for (const auto role : allColourRoles)
+            root->setAttribute (colourRoleKey (role), formatThemeColour (theme.colours[role]));
+
+        return root;
+    }
+} // namespace
+
+juce::String themeDocument (const Theme& theme)
+{
+    return themeElement (theme)->toString();
+}
+
+namespace
+{
+    /** The framework's parser forgives documents that are not well-formed in two ways that a
+        damaged file shows: text that simply stops inside the root element (a file cut short
+        while being copied) parses without an error, and whatever follows the root element
+        (a second document appended, say) is never looked at. This checks both: the text ends
+        with the '>' of the root element or of a comment after it, and parsed inside an
+        enclosing element it yields exactly one element and no other text. */
+    bool hasOneCompleteRootElement (const juce::String& text)
+    {
+        auto body = text.trim();
+
+        if (! body.endsWithChar ('>'))
+            return false;
+
+        // The XML declaration may only come first; it cannot go inside the enclosing element.
+        if (body.startsWith ("<?xml"))
+            body = body.fromFirstOccurrenceOf ("?>", false, false);
+
+        juce::XmlDocument wrapped ("<kavro-document>" + body + "</kavro-document>");
+        const auto outer = wrapped.getDocumentElement();
+
+        if (outer == nullptr || wrapped.getLastParseError().isNotEmpty())
+            return false;
+
+        int elements = 0;
+
+        for (auto* child : outer->getChildIterator())
+        {
+            if (child->isTextElement())
+            {
+                if (child->getText().trim().isNotEmpty())
+                    return false;
+            }
+            else
+            {
+                ++elements;
+            }
+        }
+
+        return elements == 1;
+    }
+} // namespace
+
+std::optional<Theme> readThemeFile (const juce::File& file)
+{
+    // 1. A regular file (not a folder, device or pipe) of at most 64 KiB. The size is checked
+    //    before reading, and the read itself stops after one byte more than the limit, in case
+    //    the file grows in between.
+    std::error_code error;
+    const auto path = toPath (file);
+
+    if (file == juce::File() || ! std::filesystem::is_regular_file (path, error))
+        return std::nullopt;
+
+    const auto size = std::filesystem::file_size (path, error);
+
+    if (error || size > static_cast<std::uintmax_t> (maxThemeFileBytes))
+        return std::nullopt;
+
+    juce::MemoryBlock data;
+    {
+        juce::FileInputStream in (file);
+
+        if (! in.openedOk())
+            return std::nullopt;
+
+        in.readIntoMemoryBlock (data, static_cast<ssize_t> (maxThemeFileBytes + 1));
+
+        if (in.getStatus().failed() || static_cast<juce::int64> (data.getSize()) > maxThemeFileBytes)
+            return std::nullopt;
+    }
+
+    // 2. The whole document, root element exactly FRTEMA. A theme file never carries a document
+    //    type declaration; refusing one keeps entity expansion (which can blow a small file up
+    //    to gigabytes) away from files that other people may have handed over.
+    const auto text = juce::MemoryInputStream (data, false).readEntireStreamAsString();
+
+    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+        return std::nullopt;
+
+    juce::XmlDocument document (text);
+    const auto root = document.getDocumentElement();
+
+    if (root == nullptr || root->getTagName() != themeRootTag)
+        return std::nullopt;
+
+    if (document.getLastParseError().isNotEmpty() || ! hasOneCompleteRootElement (text))
+        return std::nullopt;
+
+    // 3. The name: nombre, or the file name without its extension; at most 60 characters.
+    Theme theme;
+    theme.name = (root->hasAttribute ("nombre") ? root->getStringAttribute ("nombre")
+                                                : file.getFileNameWithoutExtension())
+                     .substring (0, maxThemeNameLength);
+
+    // 4–5. Every role, in order; attribute names with their case. The first bad value rejects.
+    for (const auto role : allColourRoles)
+    {
+        juce::Colour c;
+
+        if (! parseThemeColour (root->getStringAttribute (colourRoleKey (role)), c))
+            return std::nullopt;
+
+        theme.colours[role] = c;
+    }
+
+    return theme;
+}
+
+bool writeThemeFile (const Theme& theme, const juce::File& file)
+{
+    if (file == juce::File())
+        return false;
+
+    const auto root = themeElement (theme);
+
+    // 2. The folder, with any missing parents; a failure shows as a failed write below.
+    const auto folder = file.getParentDirectory();
+    folder.createDirectory();
+
+    if (! folder.isDirectory())
+        return false;
+
+    // 3. A temporary file in the same folder, under a hidden name that the listing never
+    //    matches, then a rename over the target: an existing file is replaced whole or not at
+    //    all, and an interrupted write leaves no half-written theme behind.
+    TemporaryFileRemover temporary;
+
+    for (int attempt = 0; attempt < 8 && temporary.file == juce::File(); ++attempt)
+    {
+        const auto candidate = folder.getChildFile (".frtema-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp");
+
+        if (! candidate.exists())
+            temporary.file = candidate;
+    }
+
+    if (temporary.file == juce::File())
+        return false;
+
+    {
+        juce::FileOutputStream out (temporary.file);
+
+        if (! out.openedOk())
+            return false;
+
+        root->writeTo (out, juce::XmlElement::TextFormat());
+        out.flush(); // forces an fsync on POSIX
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    std::error_code error;
+    std::filesystem::rename (toPath (temporary.file), toPath (file), error);
+    return ! error;
+}
+
+juce::Array<juce::File> listThemeFiles()
+{
+    const auto folder = themesFolder();
+
+    if (folder == juce::File() || ! folder.isDirectory())
+        return {};
+
+    auto files = folder.findChildFiles (juce::File::findFiles, false, themeFilePattern);
+
+    // The framework's Linux directory scan matches the pattern without regard to case; the
+    // file system's own rule is to regard it (X.FRTEMA is not a theme file there).
+    files.removeIf ([] (const juce::File& f)
+    {
+        return ! f.getFileName().matchesWildcard (themeFilePattern, ! juce::File::areFileNamesCaseSensitive());
+    });
+
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        const auto byName = a.getFileName().compareNatural (b.getFileName(), false);
+
+        // Names equal but for case keep a fixed order, whatever order the folder gives.
+        return byName != 0 ? byName < 0 : a.getFileName().compare (b.getFileName()) < 0;
+    });
+
+    return files;
+}
+
+Theme themeFromCurrent()
+{
+    Theme theme;
+    theme.name = currentThemeFile().upToLastOccurrenceOf (".", false, false);
+    theme.colours = palette();
+    return theme;
+}
+
+void storeChosenTheme (UserSettings& settings, const juce::String& fileName)
+{
+    const auto file = settings.openFile();
+    file->setValue (chosenThemeKey, fileName);
+    file->saveIfNeeded();
+}
+
+bool applyThemeFile (UserSettings& settings, const juce::File& file)
+{
+    const auto theme = readThemeFile (file);
+
+    if (! theme.has_value())
+        return false;
+
+    const auto fileName = file.getFileName();
+    storeChosenTheme (settings, fileName);
+    applyTheme (fileName, theme->colours);
+    return true;
+}
+
+void restoreChosenTheme (UserSettings& settings)
+{
+    juce::String stored;
+    {
+        const auto file = settings.openFile();
+        stored = file->getValue (chosenThemeKey, {});
+    }
+
+    std::optional<Theme> theme;
+
+    // Only a plain file name is looked up, and only inside the themes folder.
+    if (isPlainThemeFileName (stored))
+    {
+        const auto folder = themesFolder();
+
+        if (folder != juce::File())
+        {
+            const auto file = folder.getChildFile (stored);
+
+            if (file.getParentDirectory() == folder)
+                theme = readThemeFile (file);
+        }
+    }
+
+    if (theme.has_value())
+        applyTheme (stored, theme->colours);
+    else
+        applyDefaultTheme();
+}
+
+void openThemesFolder()
+{
+    const auto folder = themesFolder();
+
+    if (folder == juce::File())
+        return;
+
+    folder.createDirectory();
+
+    if (! folder.isDirectory())
+        return;
+
+    if (const auto& opener = folderOpener())
+        opener (folder);
+    else
+        folder.startAsProcess();
+}
+
+void setFolderOpenerForTesting (std::function<void (const juce::File&)> opener)
+{
+    folderOpener() = std::move (opener);
+}
+} // namespace ui::tema
