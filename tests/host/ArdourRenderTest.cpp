@@ -123,19 +123,36 @@ TEST_P (ArdourRenderTest, ExportsTheProbeSignalExactlySixDecibelsLower)
     EXPECT_TRUE (plugins.joinIntoString ("\n").contains ("maker=Fenrothalume")) << session.output;
     EXPECT_EQ (linesStartingWith (session.output, "KAVRO-IO").joinIntoString ("\n"), "in=2 out=2");
 
+    EXPECT_EQ (linesStartingWith (session.output, "KAVRO-TRIM").joinIntoString ("\n"), GetParam().trimValue);
+
     const auto controls = linesStartingWith (session.output, "KAVRO-CONTROL");
     EXPECT_TRUE (controls.contains ("Trim|" + juce::String (GetParam().trimRange))) << controls.joinIntoString ("\n");
 
-    for (const auto& names : { juce::StringArray { "Polarity L", "Polaridad L" },
-                               juce::StringArray { "Polarity R", "Polaridad R" },
-                               juce::StringArray { "Mono" },
-                               juce::StringArray { "Balance" } })
+    // VST3: the five in the plug-in's order, named in the session's language (English here),
+    // then the wrapper's bypass. LV2: Ardour sorts the properties its own way, and their names
+    // come from the bundle's description, written in the language of the machine that built it.
+    if (juce::String (GetParam().label) == "VST3")
     {
-        const bool listed = std::any_of (names.begin(), names.end(), [&] (const juce::String& name)
+        juce::StringArray shown;
+
+        for (const auto& c : controls)
+            shown.add (c.upToFirstOccurrenceOf ("|", false, false));
+
+        EXPECT_EQ (shown.joinIntoString (", "), "Trim, Polarity L, Polarity R, Mono, Balance, Bypass");
+    }
+    else
+    {
+        for (const auto& names : { juce::StringArray { "Polarity L", "Polaridad L" },
+                                   juce::StringArray { "Polarity R", "Polaridad R" },
+                                   juce::StringArray { "Mono" },
+                                   juce::StringArray { "Balance" } })
         {
-            return std::any_of (controls.begin(), controls.end(), [&] (const juce::String& c) { return c.startsWith (name + "|"); });
-        });
-        EXPECT_TRUE (listed) << names[0] << " not among\n" << controls.joinIntoString ("\n");
+            const bool listed = std::any_of (names.begin(), names.end(), [&] (const juce::String& name)
+            {
+                return std::any_of (controls.begin(), controls.end(), [&] (const juce::String& c) { return c.startsWith (name + "|"); });
+            });
+            EXPECT_TRUE (listed) << names[0] << " not among\n" << controls.joinIntoString ("\n");
+        }
     }
 
     // The exported file.

@@ -1,12 +1,30 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "HostedPlugin.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 std::unique_ptr<juce::AudioPluginFormat> FormatUnderTest::makeFormat() const
 {
-    if (juce::String (label) == "VST3")
+    if (isVst3())
         return std::make_unique<juce::VST3PluginFormat>();
 
     return std::make_unique<juce::LV2PluginFormat>();
+}
+
+bool FormatUnderTest::isVst3() const
+{
+    return juce::String (label) == "VST3";
+}
+
+juce::String FormatUnderTest::hostedParameterId (const juce::String& parameterId) const
+{
+    // VST3: the framework's hash of the ID (its default scheme, Studio One compatible);
+    // LV2: the parameter's property URI below the plug-in's URI.
+    if (isVst3())
+        return juce::String ((juce::int64) juce::VST3ClientExtensions::convertJuceParameterId (parameterId));
+
+    return "des:https://fenrothalume.com/plugins/kavro:" + parameterId;
 }
 
 std::vector<FormatUnderTest> builtFormats()
@@ -40,6 +58,26 @@ HostedPlugin::HostedPlugin (const FormatUnderTest& formatUnderTest, double sampl
     }
 
     instance = format->createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+
+    if (instance == nullptr)
+        return;
+
+    for (const auto& p : kavroParameters())
+    {
+        const auto id = formatUnderTest.hostedParameterId (p.id);
+        juce::AudioProcessorParameter* match = nullptr;
+
+        for (auto* hosted : instance->getParameters())
+            if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (hosted); withId != nullptr && withId->getParameterID() == id)
+                match = hosted;
+
+        parameters.push_back (match);
+    }
+}
+
+bool HostedPlugin::hasAllParameters() const
+{
+    return std::find (parameters.begin(), parameters.end(), nullptr) == parameters.end();
 }
 
 HostedPlugin::~HostedPlugin()
@@ -50,7 +88,12 @@ HostedPlugin::~HostedPlugin()
 
 juce::AudioProcessorParameter& HostedPlugin::parameter (int index) const
 {
-    return *instance->getParameters().getReference (index);
+    auto* p = parameters.at ((size_t) index);
+
+    if (p == nullptr)
+        throw std::runtime_error ("the host does not offer parameter " + std::string (kavroParameters()[(size_t) index].id));
+
+    return *p;
 }
 
 void HostedPlugin::setPlain (int index, float plainValue)
@@ -87,10 +130,14 @@ bool HostedPlugin::prepare (int numChannels, double sampleRate)
 
 void HostedPlugin::settle()
 {
-    // Two ramps' worth of silence at any rate up to 96 kHz.
-    std::vector<std::vector<float>> silence ((size_t) channels, std::vector<float> ((size_t) (rate * 0.05)));
+    // Twice the 20 ms ramp, and at least two blocks.
+    const auto length = juce::jmax ((size_t) (rate * 0.04), (size_t) blockSize * 2);
+    std::vector<std::vector<float>> silence ((size_t) channels, std::vector<float> (length));
     process (silence);
+}
 
+void HostedPlugin::restart()
+{
     instance->releaseResources();
     instance->prepareToPlay (rate, blockSize);
 }

@@ -15,6 +15,12 @@ struct FormatUnderTest
     bool offersMono;       // LV2 ports are fixed when the bundle is built: stereo only
 
     std::unique_ptr<juce::AudioPluginFormat> makeFormat() const;
+
+    /** The ID under which the format's host knows one of the plug-in's parameters. Hosts
+        store automation and sessions by it, so it must not drift between builds. */
+    juce::String hostedParameterId (const juce::String& parameterId) const;
+
+    bool isVst3() const;
 };
 
 inline std::ostream& operator<< (std::ostream& os, const FormatUnderTest& f) { return os << f.label; }
@@ -63,7 +69,13 @@ public:
     const juce::String& getError() const noexcept { return error; }
 
     juce::AudioPluginInstance& get() const { return *instance; }
+
+    /** The hosted parameter of the plug-in's parameter at this index (ParameterIndex), found
+        by its hosted ID: LV2 hosts order parameters their own way. */
     juce::AudioProcessorParameter& parameter (int index) const;
+
+    /** Whether the host offers each of the five parameters under its ID. */
+    bool hasAllParameters() const;
 
     /** Sets a parameter from a plain value (dB, −100…100, 0/1) through its normalised range,
         as a host's automation would. */
@@ -73,10 +85,13 @@ public:
     /** Main bus layout with the same channel set on input and output, then prepareToPlay. */
     bool prepare (int numChannels, double sampleRate = 48000.0);
 
-    /** Lets queued parameter changes reach the plug-in and any ramp finish, then prepares
-        again, as a host does when playback restarts: after this the plug-in runs at its
-        settings with no ramp. */
+    /** Plays silence until queued parameter changes have reached the plug-in (they travel
+        with the next block, as automation does) and the ramp they start has run out. */
     void settle();
+
+    /** releaseResources, then prepareToPlay at the same rate, as a host does when playback
+        stops and starts again. */
+    void restart();
 
     /** Processes the channels in place, in blocks of blockSize. */
     void process (std::vector<std::vector<float>>& channels);
@@ -84,6 +99,7 @@ public:
 private:
     std::unique_ptr<juce::AudioPluginFormat> format;
     std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::vector<juce::AudioProcessorParameter*> parameters;
     juce::String error;
     int channels = 2;
     double rate = 48000.0;

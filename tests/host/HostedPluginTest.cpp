@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -95,7 +96,6 @@ juce::AudioChannelSet setFor (int numChannels)
 {
     switch (numChannels)
     {
-        case 0:  return juce::AudioChannelSet::disabled();
         case 1:  return juce::AudioChannelSet::mono();
         case 2:  return juce::AudioChannelSet::stereo();
         default: return juce::AudioChannelSet::create5point1();
@@ -131,85 +131,111 @@ TEST_P (HostedPluginTest, ReportsItsIdentity)
 
     // LV2 descriptions carry no version string for the framework's host; the bundle's
     // version is checked with lilv (host.lv2info.description).
-    if (juce::String (GetParam().label) == "VST3")
+    if (GetParam().isVst3())
     {
         EXPECT_EQ (desc.version, "1.1.2");
     }
 }
 
-TEST_P (HostedPluginTest, ListsTheFiveParametersInOrderThenOnlyTheHostBypass)
+juce::String describeParameters (const juce::AudioPluginInstance& p)
 {
+    juce::StringArray lines;
+
+    for (auto* param : p.getParameters())
+    {
+        const auto* withId = dynamic_cast<const juce::HostedAudioProcessorParameter*> (param);
+        lines.add ((withId != nullptr ? withId->getParameterID() : juce::String ("?")) + " " + param->getName (64));
+    }
+
+    return lines.joinIntoString ("\n");
+}
+
+TEST_P (HostedPluginTest, OffersEachParameterUnderItsStableId)
+{
+    // Hosts store automation and sessions by these IDs: they must not drift between builds.
+    EXPECT_TRUE (plugin->hasAllParameters()) << describeParameters (plugin->get());
+}
+
+TEST_P (HostedPluginTest, ListsTheFiveParametersThenOnlyTheWrapperBypass)
+{
+    ASSERT_TRUE (plugin->hasAllParameters()) << describeParameters (plugin->get());
+
     auto& p = plugin->get();
-    const auto& params = p.getParameters();
+    const auto& all = p.getParameters();
     const auto& expected = kavroParameters();
 
-    ASSERT_GE (params.size(), (int) expected.size());
+    // A VST3 host lists the parameters in the plug-in's order. An LV2 description has no
+    // order for them, and each host sorts them its own way.
+    if (GetParam().isVst3())
+    {
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ (all[(int) i], &plugin->parameter ((int) i)) << expected[i].id << "\n" << describeParameters (p);
+    }
+
+    // Apart from the five, only the bypass switch that the format wrapper adds.
+    EXPECT_EQ (all.size(), (int) expected.size() + 1) << describeParameters (p);
+    EXPECT_NE (p.getBypassParameter(), nullptr);
+
+    std::vector<const juce::AudioProcessorParameter*> ours;
 
     for (size_t i = 0; i < expected.size(); ++i)
+        ours.push_back (&plugin->parameter ((int) i));
+
+    for (auto* param : all)
     {
-        SCOPED_TRACE (expected[i].id);
-        auto& hosted = *params[(int) i];
+        if (std::find (ours.begin(), ours.end(), param) == ours.end())
+        {
+            EXPECT_EQ (param, p.getBypassParameter()) << param->getName (64);
+        }
+    }
+}
+
+TEST_P (HostedPluginTest, ShowsNamesRangesAndDefaultsAsDeclared)
+{
+    ASSERT_TRUE (plugin->hasAllParameters()) << describeParameters (plugin->get());
+
+    for (size_t i = 0; i < kavroParameters().size(); ++i)
+    {
+        const auto& expected = kavroParameters()[i];
+        SCOPED_TRACE (expected.id);
+        auto& hosted = plugin->parameter ((int) i);
         const auto name = hosted.getName (64);
 
         // The process runs in English with no settings file, so a VST3 controller built now
         // names the polarity switches in English. An LV2 host reads the names from the
         // bundle's description, which is written when the bundle is built, in the language
         // of the machine that built it: there either name of the pair is right.
-        if (juce::String (GetParam().label) == "VST3")
+        if (GetParam().isVst3())
         {
-            EXPECT_EQ (name, expected[i].englishName);
+            EXPECT_EQ (name, expected.englishName);
         }
         else
         {
-            EXPECT_TRUE (name == expected[i].englishName || name == expected[i].spanishName) << name;
+            EXPECT_TRUE (name == expected.englishName || name == expected.spanishName) << name;
         }
 
-        EXPECT_EQ (hosted.isBoolean(), expected[i].isSwitch);
-        EXPECT_FLOAT_EQ (hosted.getDefaultValue(),
-                         (expected[i].defaultValue - expected[i].minimum) / (expected[i].maximum - expected[i].minimum));
+        EXPECT_FLOAT_EQ (hosted.getDefaultValue(), (expected.defaultValue - expected.minimum) / (expected.maximum - expected.minimum));
         EXPECT_FLOAT_EQ (hosted.getValue(), hosted.getDefaultValue());
 
-        if (expected[i].isSwitch)
+        if (expected.isSwitch)
         {
+            EXPECT_TRUE (hosted.isDiscrete());
+            EXPECT_EQ (hosted.getNumSteps(), 2);
             EXPECT_EQ (hosted.getText (0.0f, 32), "Off");
             EXPECT_EQ (hosted.getText (1.0f, 32), "On");
         }
         else
         {
-            EXPECT_FLOAT_EQ (hosted.getText (0.0f, 32).getFloatValue(), expected[i].minimum);
-            EXPECT_FLOAT_EQ (hosted.getText (1.0f, 32).getFloatValue(), expected[i].maximum);
-            EXPECT_FLOAT_EQ (hosted.getText (hosted.getDefaultValue(), 32).getFloatValue(), expected[i].defaultValue);
+            EXPECT_FALSE (hosted.isDiscrete());
+            EXPECT_FLOAT_EQ (hosted.getText (0.0f, 32).getFloatValue(), expected.minimum);
+            EXPECT_FLOAT_EQ (hosted.getText (1.0f, 32).getFloatValue(), expected.maximum);
+            EXPECT_FLOAT_EQ (hosted.getText (hosted.getDefaultValue(), 32).getFloatValue(), expected.defaultValue);
         }
     }
-
-    // Anything after the five is the bypass switch that the format wrapper adds.
-    for (int i = (int) expected.size(); i < params.size(); ++i)
-        EXPECT_EQ (params[i], p.getBypassParameter()) << params[i]->getName (64);
 
     // Both polarity names come from the same language.
-    EXPECT_EQ (params[invLIndex]->getName (64).dropLastCharacters (1), params[invRIndex]->getName (64).dropLastCharacters (1));
-}
-
-TEST_P (HostedPluginTest, KeepsStableParameterIds)
-{
-    // Hosts store automation and sessions by these IDs: they must not drift between builds.
-    const auto& params = plugin->get().getParameters();
-
-    for (size_t i = 0; i < kavroParameters().size(); ++i)
-    {
-        const juce::String id = kavroParameters()[i].id;
-        const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (params[(int) i]);
-        ASSERT_NE (hosted, nullptr);
-
-        if (juce::String (GetParam().label) == "VST3")
-        {
-            EXPECT_EQ (hosted->getParameterID(), juce::String ((juce::int64) juce::VST3ClientExtensions::convertJuceParameterId (id))) << id;
-        }
-        else
-        {
-            EXPECT_EQ (hosted->getParameterID(), "https://fenrothalume.com/plugins/kavro:" + id);
-        }
-    }
+    EXPECT_EQ (plugin->parameter (invLIndex).getName (64).dropLastCharacters (1),
+               plugin->parameter (invRIndex).getName (64).dropLastCharacters (1));
 }
 
 //==============================================================================
@@ -228,8 +254,10 @@ TEST_P (HostedPluginTest, AcceptsOnlyMonoToMonoAndStereoToStereo)
         { 1, 2, false, false },
         { 2, 1, false, false },
         { 6, 6, false, false },
-        { 2, 0, false, false },
     };
+
+    // A disabled bus is left out: VST3 hosts switch buses on and off separately from the
+    // layout, and the framework's wrapper then keeps the processor's own buses.
 
     for (const auto& c : cases)
     {
@@ -323,12 +351,14 @@ TEST_P (HostedPluginTest, AppliesExactGainsOnceSettled)
     }
 }
 
-TEST_P (HostedPluginTest, TrimMinusSixDecibelsIsExactlyTheDecibelFormula)
+TEST_P (HostedPluginTest, PlaysTrimMinusSixDecibelsExactlyFromTheFirstSampleAfterPrepare)
 {
-    // The plain statement of the trim: every output sample is float(double(x) × 10^(−6/20)).
+    // prepareToPlay jumps to the settings: after a restart with trim at −6 dB, every output
+    // sample is float(double(x) × 10^(−6/20)), the first one included.
     ASSERT_TRUE (plugin->prepare (2));
     plugin->setPlain (trimIndex, -6.0f);
     plugin->settle();
+    plugin->restart();
 
     const auto in = noise (2, 4096, 11);
     auto out = in;
@@ -445,6 +475,37 @@ TEST_P (HostedPluginTest, RestoresAllFiveParametersFromSavedState)
         const auto expected = Matrix::of (c.saved, 2).applyTo (in);
         EXPECT_EQ (firstMismatch (fromRestored[0], expected[0]), -1);
         EXPECT_EQ (firstMismatch (fromRestored[1], expected[1]), -1);
+    }
+}
+
+TEST_P (HostedPluginTest, ReopenedSessionPlaysItsSettingsFromTheFirstSample)
+{
+    // What a host does when it opens a saved session: a new instance, the saved state, then
+    // prepareToPlay and audio. Nothing of the restored settings may fade in.
+    const Settings settings { -24.0f, false, true, false, -60.0f };
+    ASSERT_TRUE (plugin->prepare (2));
+    plugin->apply (settings);
+    plugin->settle();
+
+    juce::MemoryBlock state;
+    plugin->get().getStateInformation (state);
+
+    HostedPlugin reopened (GetParam());
+    ASSERT_TRUE (reopened.isLoaded()) << reopened.getError();
+    reopened.get().setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_TRUE (reopened.prepare (2));
+
+    const auto in = noise (2, 2048, 13);
+    auto out = in;
+    reopened.process (out);
+
+    const auto expected = Matrix::of (settings, 2).applyTo (in);
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        const auto at = firstMismatch (out[ch], expected[ch]);
+        EXPECT_EQ (at, -1) << "channel " << ch << ": " << out[ch][(size_t) std::max (at, 0L)]
+                           << " instead of " << expected[ch][(size_t) std::max (at, 0L)];
     }
 }
 

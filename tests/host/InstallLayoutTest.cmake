@@ -22,7 +22,7 @@ foreach(f
         "${vst3}/Contents/x86_64-linux/KAVRO.so"
         "${lv2}/manifest.ttl"
         "${lv2}/dsp.ttl"
-        "${lv2}/KAVRO.so")
+        "${lv2}/libKAVRO.so")
     if(NOT EXISTS "${f}")
         file(GLOB_RECURSE landed RELATIVE "${destdir}" "${destdir}/*")
         message(FATAL_ERROR "missing after install: ${f}\ninstalled:\n${landed}")
@@ -61,7 +61,7 @@ foreach(f IN LISTS everything)
 endforeach()
 
 # The plug-in libraries stay loadable.
-foreach(so "${vst3}/Contents/x86_64-linux/KAVRO.so" "${lv2}/KAVRO.so")
+foreach(so "${vst3}/Contents/x86_64-linux/KAVRO.so" "${lv2}/libKAVRO.so")
     execute_process(COMMAND test -x "${so}" RESULT_VARIABLE not_executable)
     if(not_executable)
         message(FATAL_ERROR "${so} lost its execute permission")

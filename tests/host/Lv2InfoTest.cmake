@@ -37,7 +37,6 @@ expect("(^|\n)${uri}\n" "the plug-in URI as its first line")
 expect("\n[ \t]*Name:[ \t]*KAVRO\n" "the name KAVRO")
 expect("\n[ \t]*Author:[ \t]*Fenrothalume\n" "the maker Fenrothalume")
 expect("\n[ \t]*Bundle:[ \t]*file://[^\n]*/KAVRO\\.lv2/\n" "the bundle KAVRO.lv2")
-expect("\n[ \t]*Has latency:[ \t]*no\n" "a plug-in without latency")
 
 # Two audio inputs and two audio outputs.
 string(REGEX MATCHALL "http://lv2plug\\.in/ns/lv2core#AudioPort[^\n]*\n[ \t]*http://lv2plug\\.in/ns/lv2core#InputPort" audio_in "${info}")

@@ -25,17 +25,19 @@ TEST_P (PluginScanTest, FindsExactlyOneEffectByFenrothalume)
     EXPECT_EQ (desc.manufacturerName, "Fenrothalume");
     EXPECT_EQ (desc.pluginFormatName, GetParam().label);
     EXPECT_FALSE (desc.isInstrument);
-    EXPECT_EQ (desc.numInputChannels, 2);
-    EXPECT_EQ (desc.numOutputChannels, 2);
 
-    if (juce::String (GetParam().label) == "VST3")
+    if (GetParam().isVst3())
     {
+        // The framework's VST3 scan reads the factory only, without channel counts: the
+        // layouts are checked on an instance (host.*HostedPluginTest.Accepts*).
         EXPECT_EQ (desc.version, "1.1.2");
         EXPECT_EQ (desc.category, "Fx|Tools");
         EXPECT_EQ (juce::File (desc.fileOrIdentifier).getFullPathName(), juce::File (GetParam().bundle).getFullPathName());
     }
     else
     {
+        EXPECT_EQ (desc.numInputChannels, 2);
+        EXPECT_EQ (desc.numOutputChannels, 2);
         EXPECT_EQ (desc.fileOrIdentifier, "https://fenrothalume.com/plugins/kavro");
     }
 }

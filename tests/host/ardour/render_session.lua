@@ -15,7 +15,7 @@ local exportSamples = tonumber (os.getenv ("KAVRO_EXPORT_SAMPLES"))
 
 local function fail (why)
 	print ("KAVRO-FAILED " .. why)
-	quit ()
+	error (why)
 end
 
 local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
@@ -51,14 +51,17 @@ track:add_processor_by_index (kavro, 1, nil, true)
 local insert = kavro:to_insert ()
 print (string.format ("KAVRO-IO in=%d out=%d", insert:input_streams ():n_audio (), insert:output_streams ():n_audio ()))
 
--- Every control the host offers, in its order; the trim is found by name.
+-- Every control the host offers, by the name it shows; the trim is found by that name.
+-- (VST3 parameters are named controls; LV2 parameters are properties, labelled in the
+-- description.)
 local trim = nil
 for param in kavro:to_automatable ():all_automatable_params ():iter () do
 	local control = kavro:to_automatable ():automation_control (param, false)
 	if not control:isnil () then
 		local d = control:desc ()
-		print (string.format ("KAVRO-CONTROL %s|%g|%g|%g", control:name (), d.lower, d.upper, d.normal))
-		if control:name () == "Trim" then trim = control end
+		local shown = (d.label ~= "") and d.label or control:name ()
+		print (string.format ("KAVRO-CONTROL %s|%g|%g|%g", shown, d.lower, d.upper, d.normal))
+		if shown == "Trim" then trim = control end
 	end
 end
 
