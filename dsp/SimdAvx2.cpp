@@ -20,6 +20,7 @@ struct Avx2
     static V zero() noexcept { return _mm256_setzero_pd(); }
     static V broadcast (double x) noexcept { return _mm256_set1_pd (x); }
     static V load (const double* p) noexcept { return _mm256_loadu_pd (p); }
+    static V loadAligned (const double* p) noexcept { return _mm256_load_pd (p); }
     static void store (double* p, V v) noexcept { _mm256_storeu_pd (p, v); }
     static V add (V a, V b) noexcept { return _mm256_add_pd (a, b); }
     static V mul (V a, V b) noexcept { return _mm256_mul_pd (a, b); }

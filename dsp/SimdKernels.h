@@ -69,7 +69,7 @@ inline Vec<Isa> filterGroups (const double* newest) noexcept
 }
 
 template <typename Isa>
-double truePeak (double* history, int& writePosition, const float* samples, int numSamples) noexcept
+double truePeakAcrossSamples (double* history, int& writePosition, const float* samples, int numSamples) noexcept
 {
     constexpr int W = Isa::width;
 
@@ -118,17 +118,88 @@ double truePeak (double* history, int& writePosition, const float* samples, int 
     }
 
     // The 12 newest samples are window[length - 1] ... window[length + 10]; store them the way
-    // the scalar loop leaves them: oldest at the new write position, each one twice.
+    // the scalar loop leaves them: oldest first from the new write position, and each one
+    // again 12 places away.
     writePosition = (writePosition + numSamples % numTaps) % numTaps;
+    const double* newest12 = window + length - 1;
+    const int w = writePosition;
 
     for (int j = 0; j < numTaps; ++j)
-    {
-        const int slot = (writePosition + j) % numTaps;
-        history[slot] = window[length - 1 + j];
-        history[slot + numTaps] = window[length - 1 + j];
-    }
+        history[w + j] = newest12[j];
+
+    for (int j = 0; j < numTaps - w; ++j)
+        history[w + numTaps + j] = newest12[j];
+
+    for (int j = 0; j < w; ++j)
+        history[j] = newest12[numTaps - w + j];
 
     return Isa::maxLane (peak);
+}
+
+// The coefficients by tap, the four phases side by side: tap k of phase p at [k][p].
+struct CoefficientsByTap
+{
+    alignas (32) double tap[numTaps][numPhases];
+};
+
+constexpr CoefficientsByTap transposeCoefficients() noexcept
+{
+    CoefficientsByTap t {};
+
+    for (int k = 0; k < numTaps; ++k)
+        for (int p = 0; p < numPhases; ++p)
+            t.tap[k][p] = TruePeakDetector::coefficients[p][k];
+
+    return t;
+}
+
+constexpr CoefficientsByTap coefficientsByTap = transposeCoefficients();
+
+/** One sample at a time, the phases side by side in the lanes, straight on the doubled
+    history: no set-up, so it suits short blocks, where every sample's sum is on the critical
+    path anyway. Each phase's sum runs from 0.0 through tap 0 to tap 11, as in the scalar loop. */
+template <typename Isa>
+double truePeakAcrossPhases (double* history, int& writePosition, const float* samples, int numSamples) noexcept
+{
+    constexpr int W = Isa::width;
+    constexpr int vectorsPerSample = numPhases / W;
+    static_assert (vectorsPerSample * W == numPhases);
+
+    auto peak = Isa::zero();
+    int w = writePosition;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double v = __builtin_isfinite (samples[i]) ? (double) samples[i] : TruePeakDetector::nonFiniteValue;
+        history[w] = v;
+        history[w + numTaps] = v;
+        w = (w == numTaps - 1) ? 0 : w + 1;
+        const double* newest = history + w + numTaps - 1;
+
+        for (int q = 0; q < vectorsPerSample; ++q)
+        {
+            auto acc = Isa::zero();
+
+#pragma GCC unroll 12
+            for (int k = 0; k < numTaps; ++k)
+                acc = Isa::add (acc, Isa::mul (Isa::loadAligned (coefficientsByTap.tap[k] + q * W), Isa::broadcast (newest[-k])));
+
+            peak = Isa::max (peak, Isa::abs (acc));
+        }
+    }
+
+    writePosition = w;
+    return Isa::maxLane (peak);
+}
+
+// Below this many samples the set-up of the window costs more than it saves.
+constexpr int shortBlock = 16;
+
+template <typename Isa>
+double truePeak (double* history, int& writePosition, const float* samples, int numSamples) noexcept
+{
+    return numSamples < shortBlock ? truePeakAcrossPhases<Isa> (history, writePosition, samples, numSamples)
+                                   : truePeakAcrossSamples<Isa> (history, writePosition, samples, numSamples);
 }
 
 template <typename Isa>

@@ -18,6 +18,7 @@ struct Sse2
     static V zero() noexcept { return _mm_setzero_pd(); }
     static V broadcast (double x) noexcept { return _mm_set1_pd (x); }
     static V load (const double* p) noexcept { return _mm_loadu_pd (p); }
+    static V loadAligned (const double* p) noexcept { return _mm_load_pd (p); }
     static void store (double* p, V v) noexcept { _mm_storeu_pd (p, v); }
     static V add (V a, V b) noexcept { return _mm_add_pd (a, b); }
     static V mul (V a, V b) noexcept { return _mm_mul_pd (a, b); }

@@ -18,7 +18,9 @@ TEST (Simd, TheWidestPathIsRunnableAndIsTheOneDispatched)
         const auto& kernels = simd::kernelsFor (path);
         EXPECT_TRUE (kernels.truePeak != nullptr && kernels.matrix != nullptr && kernels.gain != nullptr);
         if (! simd::canRun (path))
+        {
             EXPECT_EQ (&kernels, &simd::dispatched());
+        }
     }
 
     RecordProperty ("widestPath", simd::getName (widest));

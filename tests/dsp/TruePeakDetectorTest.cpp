@@ -271,13 +271,13 @@ std::vector<TestSignal> testSignals()
     return signals;
 }
 
-// Block sizes around the vector width, the unrolled pair and the widening chunk, and a
-// random split.
+// Block sizes around the vector width, the unrolled pair, the short-block limit and the
+// widening chunk, and a random split.
 std::vector<std::vector<int>> blockSplits (size_t length)
 {
     std::vector<std::vector<int>> splits;
 
-    for (const int size : { 1, 2, 3, 4, 5, 7, 8, 9, 12, 13, 255, 256, 257, 511, 4096 })
+    for (const int size : { 1, 2, 3, 4, 5, 7, 8, 9, 12, 13, 15, 16, 17, 23, 255, 256, 257, 511, 4096 })
         splits.push_back ({ size });
 
     splits.push_back ({ (int) length });
