@@ -69,7 +69,7 @@ if not trim then fail ("no control named Trim") end
 trim:set_value (trimValue, PBD.GroupControlDisposition.NoGroup)
 
 -- Let the change reach the plug-in and its 20 ms ramp run out before the export starts.
-ARDOUR.LuaAPI.usleep (500000)
+ARDOUR.LuaAPI.usleep (1000000)
 print (string.format ("KAVRO-TRIM %g", trim:get_value ()))
 
 local export = Session:simple_export ()
