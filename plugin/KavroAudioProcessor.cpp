@@ -40,6 +40,7 @@ void KavroAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     syncGainStage();
     gain.prepare (sampleRate, getTotalNumInputChannels());
+    snapOnNextBlock = true;
 
     for (auto& detector : detectors)
         detector.reset();
@@ -65,6 +66,15 @@ void KavroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         return;
 
     syncGainStage();
+
+    // Some hosts prepare once and restore the session afterwards (the LV2 wrapper does). Until
+    // the first block has played, nothing has been heard, so start at the settings as they
+    // are now instead of ramping from the ones at prepare time.
+    if (snapOnNextBlock)
+    {
+        gain.prepare (gain.getSampleRate(), gain.getChannelMode());
+        snapOnNextBlock = false;
+    }
 
     const int numSamples = buffer.getNumSamples();
     float* left = buffer.getWritePointer (0);

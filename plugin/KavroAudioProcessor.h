@@ -69,6 +69,7 @@ private:
     void keepParametersMissingFrom (juce::ValueTree& state) const;
 
     GainStage gain;
+    bool snapOnNextBlock = false; // touched only by prepareToPlay and processBlock
     std::array<TruePeakDetector, 2> detectors;
 
 public:

@@ -109,6 +109,8 @@ TEST (Processor, TrimSetBeforePrepareAppliesExactlyWithoutRamp)
 TEST (Processor, ParameterChangesRampOverTwentyMilliseconds)
 {
     ProcessorHarness h (2, 96000.0);
+    std::vector<std::vector<float>> first { std::vector<float> (16, 1.0f), std::vector<float> (16, 1.0f) };
+    h.process (first);
     ProcessorHarness::set (h.processor.invLParam, 1.0f);
     std::vector<std::vector<float>> block { std::vector<float> (2048, 1.0f), std::vector<float> (2048, 1.0f) };
     h.process (block);
@@ -192,8 +194,9 @@ TEST (Processor, ZeroChannelBlockDoesNothingAtAll)
 TEST (Processor, ZeroSampleBlockStillReadsParameters)
 {
     ProcessorHarness h;
-    ProcessorHarness::set (h.processor.trimParam, -6.0f);
     std::vector<std::vector<float>> empty { {}, {} };
+    h.process (empty);
+    ProcessorHarness::set (h.processor.trimParam, -6.0f);
     h.process (empty);
     EXPECT_EQ (h.processor.getGainStage().getTrim(), -6.0f);
     EXPECT_EQ (h.processor.getGainStage().getRampRemaining(), 960);
@@ -222,4 +225,34 @@ TEST (Processor, OneChannelBlockOnStereoInstanceNeverTouchesASecond)
     std::vector<std::vector<float>> one { std::vector<float> (2000, 1.0f) };
     h.process (one);
     EXPECT_EQ (one[0][1999], (float) std::pow (10.0, -6.0 / 20.0));
+}
+
+TEST (Processor, SettingsRestoredAfterPrepareApplyFromTheFirstSample)
+{
+    // A host that prepares once and restores the session afterwards must not hear a fade
+    // from the defaults to the saved settings.
+    KavroAudioProcessor saved;
+    ProcessorHarness::set (saved.trimParam, -24.0f);
+    ProcessorHarness::set (saved.invRParam, 1.0f);
+    juce::MemoryBlock state;
+    saved.getStateInformation (state);
+
+    ProcessorHarness h;
+    h.processor.setStateInformation (state.getData(), (int) state.getSize());
+    std::vector<std::vector<float>> block { noise (64, 8), noise (64, 9) };
+    const auto in = block;
+    h.process (block);
+
+    const double gain = std::pow (10.0, -24.0 / 20.0);
+
+    for (size_t i = 0; i < 64; ++i)
+    {
+        ASSERT_EQ (block[0][i], (float) ((double) in[0][i] * gain)) << i;
+        ASSERT_EQ (block[1][i], (float) ((double) in[1][i] * -gain)) << i;
+    }
+
+    // From then on, changes ramp again.
+    ProcessorHarness::set (h.processor.trimParam, 0.0f);
+    h.process (block);
+    EXPECT_EQ (h.processor.getGainStage().getRampRemaining(), 960 - 64);
 }
