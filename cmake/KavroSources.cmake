@@ -22,3 +22,8 @@ list(APPEND KAVRO_SOURCES
     ui/TipsWindow.cpp
     ui/tema/Palette.cpp
     ui/tema/ThemeFiles.cpp)
+
+# The mixer view that hosts can embed (issue 7).
+list(APPEND KAVRO_SOURCES
+    embed/KavroEmbed.cpp
+    embed/KavroEmbedImpl.cpp)

@@ -5,6 +5,8 @@
 #include "ParameterLayout.h"
 #include "StateBlob.h"
 
+#include "embed/KavroEmbedImpl.h"
+
 namespace
 {
 template <typename ParamType>
@@ -30,9 +32,13 @@ KavroAudioProcessor::KavroAudioProcessor()
       monoParam (findParameter<juce::AudioParameterBool> (parameters, ParamIDs::mono)),
       balanceParam (findParameter<juce::AudioParameterFloat> (parameters, ParamIDs::balance))
 {
+    embed = std::make_unique<KavroEmbed> (*this);
 }
 
-KavroAudioProcessor::~KavroAudioProcessor() = default;
+KavroAudioProcessor::~KavroAudioProcessor()
+{
+    embed.reset();
+}
 
 const juce::String KavroAudioProcessor::getName() const { return Identity::name; }
 
@@ -193,6 +199,12 @@ bool KavroAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) co
     const auto& out = layouts.getMainOutputChannelSet();
 
     return in == out && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
+}
+
+juce::VST3ClientExtensions* KavroAudioProcessor::getVST3ClientExtensions()
+{
+    // Null only while the destructor runs, after the view has gone.
+    return embed != nullptr ? embed->impl.get() : nullptr;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

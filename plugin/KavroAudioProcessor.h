@@ -3,11 +3,13 @@
 
 #include "dsp/GainStage.h"
 #include "dsp/TruePeakDetector.h"
+#include "embed/KavroEmbed.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 /** The object the host creates for each insert: five parameters, the gain stage, output
     true-peak metering handed to the views through atomics, and the session state.
@@ -46,6 +48,9 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    /** The mixer view's extension object (the embed's Impl). */
+    juce::VST3ClientExtensions* getVST3ClientExtensions() override;
+
     /** Raises shared to value if value is greater, lock-free; a NaN never gets in. */
     static void raisePeak (std::atomic<float>& shared, float value) noexcept;
 
@@ -78,6 +83,11 @@ public:
     // the shared maximum the same way.
     std::atomic<float> editorPeak[2] { { 0.0f }, { 0.0f } };
     std::atomic<float> embedPeak[2] { { 0.0f }, { 0.0f } };
+
+    // The mixer view. Created last in the constructor and destroyed first in the destructor,
+    // so it never sees a half-built or half-destroyed processor.
+    std::unique_ptr<KavroEmbed> embed;
+
     std::atomic<float> maxPeak { 0.0f };
 
     /** The gain stage, for tests and tools that look at the ramp. */

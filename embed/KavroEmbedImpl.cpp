@@ -1,0 +1,408 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#include "KavroEmbedImpl.h"
+
+#include "plugin/KavroAudioProcessor.h"
+#include "plugin/LevelText.h"
+#include "plugin/UserSettings.h"
+#include "ui/DrawDial.h"
+#include "ui/tema/Palette.h"
+#include "ui/tema/ThemeFiles.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+std::function<double()>& clockForTesting()
+{
+    static std::function<double()> clock;
+    return clock;
+}
+
+std::function<void (const KavroEmbed::Impl&)>& destructionProbe()
+{
+    static std::function<void (const KavroEmbed::Impl&)> probe;
+    return probe;
+}
+
+double nowMs()
+{
+    if (auto& clock = clockForTesting())
+        return clock();
+
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+// The host's display scale as a factor; anything below 1/256 means 100 %.
+float scaleOf (const reaper::DrawInfo& info)
+{
+    const auto scale = info.scale();
+    return scale < 1 ? 1.0f : static_cast<float> (scale) / 256.0f;
+}
+
+juce::Rectangle<int> rounded (juce::Rectangle<float> r)
+{
+    return { juce::roundToInt (r.getX()), juce::roundToInt (r.getY()),
+             juce::roundToInt (r.getWidth()), juce::roundToInt (r.getHeight()) };
+}
+
+juce::Font monospaced (float height)
+{
+    return juce::Font (juce::FontOptions (juce::Font::getDefaultMonospacedFontName(), height, juce::Font::plain));
+}
+} // namespace
+
+KavroEmbed::Impl::Impl (KavroEmbed& owner, KavroAudioProcessor& processorIn)
+    : processor (processorIn), ui (owner)
+{
+}
+
+KavroEmbed::Impl::~Impl()
+{
+    if (auto& probe = destructionProbe())
+        probe (*this);
+}
+
+void KavroEmbed::Impl::setClockForTesting (std::function<double()> clock)
+{
+    clockForTesting() = std::move (clock);
+}
+
+void KavroEmbed::Impl::setDestructionProbeForTesting (std::function<void (const Impl&)> probe)
+{
+    destructionProbe() = std::move (probe);
+}
+
+int32_t KavroEmbed::Impl::queryIEditController (const Steinberg::TUID iid, void** obj)
+{
+    return ui.queryInterface (iid, obj);
+}
+
+//==============================================================================
+KavroEmbed::Impl::ViewLayout KavroEmbed::Impl::layoutView (float w, float h)
+{
+    using juce::jmax;
+    using juce::jmin;
+
+    // The area inside a margin of 2 on every side.
+    const float c = jmax (0.0f, h - 4.0f);
+    const float d = jmax (0.0f, w - 4.0f);
+
+    ViewLayout L;
+
+    if (w >= 1.5f * h)
+    {
+        const float k = jmin (jmin (0.4f * d, c), d);
+        L.knob = { 2.0f, 2.0f, k, c };
+
+        const float barH = jmin (jmax (0.08f * c, 2.0f), c);
+        const float gap = jmin (d - k, 4.0f);
+        const float x0 = 2.0f + k + gap;
+        const float rw = d - k - gap;
+        L.bar = { x0, 2.0f + c - barH, rw, barH };
+
+        const float c2 = c - barH;
+        const float e = jmin (c2, 0.5f * c2);
+        L.value = { x0, 2.0f, rw, e };
+        L.readout = { x0, 2.0f + e, rw, c2 - e };
+        L.justification = juce::Justification::centredLeft;
+    }
+    else
+    {
+        const float g = jmin (0.6f * c, d);
+        const float f = jmin (c, g);
+        L.knob = { 2.0f + (d - g) * 0.5f, 2.0f + (f - g) * 0.5f, g, g };
+
+        const float c1 = c - f;
+        const float barH = jmin (jmax (0.08f * c1, 2.0f), c1);
+        const float top = f + 2.0f;
+        L.bar = { 2.0f, top + c1 - barH, d, barH };
+
+        const float c2 = c1 - barH;
+        const float e = jmin (c2, 0.5f * c2);
+        L.value = { 2.0f, top, d, e };
+        L.readout = { 2.0f, top + e, d, c2 - e };
+        L.justification = juce::Justification::centred;
+    }
+
+    return L;
+}
+
+float KavroEmbed::Impl::valueFontHeight (const ViewLayout& layout)
+{
+    return juce::jlimit (8.0f, 15.0f, 0.8f * layout.value.getHeight());
+}
+
+float KavroEmbed::Impl::readoutFontHeight (const ViewLayout& layout)
+{
+    return juce::jlimit (7.0f, 12.0f, 0.75f * layout.readout.getHeight());
+}
+
+//==============================================================================
+int KavroEmbed::Impl::paintView (reaper::EmbedBitmap* bitmap, const void* drawInfo)
+{
+    if (bitmap == nullptr || drawInfo == nullptr)
+        return 0;
+
+    // The host's bitmap is outside input: refuse anything that would make the copy write
+    // outside it (no pixels, rows shorter than the picture) or allocate absurd amounts.
+    auto* const pixels = static_cast<unsigned char*> (bitmap->getPixels());
+    const int W = bitmap->getWidth();
+    const int H = bitmap->getHeight();
+    const int rowSpan = bitmap->getRowSpan();
+
+    if (W < 1 || H < 1 || pixels == nullptr || rowSpan < W || W > maxBitmapSide || H > maxBitmapSide)
+        return 0;
+
+    const reaper::DrawInfo info (drawInfo);
+
+    const double now = nowMs();
+    const double dt = lastPaintTime > 0.0 ? juce::jlimit (0.0, 1.0, (now - lastPaintTime) / 1000.0) : 0.0;
+    lastPaintTime = now;
+
+    // The peaks since this view's previous paint request; the editor has its own pair.
+    const float peak1 = processor.embedPeak[1].exchange (0.0f);
+    const float peak0 = processor.embedPeak[0].exchange (0.0f);
+    const float peak = juce::jmax (peak1, peak0);
+    const float peakDb = peak > 0.0f ? 20.0f * std::log10 (peak) : -1000.0f;
+    shownLevelDb = juce::jmax (shownLevelDb - static_cast<float> (20.0 * dt), peakDb);
+
+    // No editor may have been opened in this process yet.
+    if (ui::tema::generation() == 0)
+        ui::tema::restoreChosenTheme (UserSettings::instance());
+
+    const float trim = processor.trimParam->get();
+    const float maxLin = processor.maxPeak.load();
+    const float s = scaleOf (info);
+
+    const juce::String key = juce::String (trim, 2) + "|" + formatPeakDb (maxLin) + "|"
+                           + juce::String (juce::roundToInt (juce::jmax (shownLevelDb, -60.0f) * 2.0f)) + "|"
+                           + juce::String (W) + "x" + juce::String (H) + "|" + juce::String (s) + "|"
+                           + juce::String (ui::tema::generation());
+
+    if ((info.flags() & 1) != 0 && key == lastKey)
+        return 0;
+
+    lastKey = key;
+
+    juce::Image image (juce::Image::ARGB, W, H, true, juce::SoftwareImageType());
+
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (s));
+
+        const float w = static_cast<float> (W) / s;
+        const float h = static_cast<float> (H) / s;
+        const auto L = layoutView (w, h);
+
+        // The whole picture: (0, 0, w, h) in view units, without a fractional edge left open.
+        g.fillAll (ui::tema::colour (ColourRole::fondo));
+
+        const auto& knob = L.knob;
+        drawDial (g,
+                  { knob.getX() + 1.0f, knob.getY() + 1.0f,
+                    juce::jmax (0.0f, knob.getWidth() - 2.0f), juce::jmax (0.0f, knob.getHeight() - 2.0f) },
+                  processor.trimParam->convertTo0to1 (trim), ui::tema::colour (ColourRole::destacado),
+                  0.5f, 1.0f, false);
+
+        g.setColour (ui::tema::colour (ColourRole::texto));
+        g.setFont (monospaced (valueFontHeight (L)));
+        g.drawFittedText (formatTrimDb (trim), rounded (L.value), L.justification, 1, 0.6f);
+
+        g.setColour (maxLin > 1.0f ? ui::tema::alerta : ui::tema::colour (ColourRole::rotulos));
+        g.setFont (monospaced (readoutFontHeight (L)));
+        g.drawFittedText ("TP " + formatPeakDb (maxLin), rounded (L.readout), L.justification, 1, 0.6f);
+
+        g.setColour (ui::tema::colour (ColourRole::placa));
+        g.fillRect (L.bar);
+
+        if (shownLevelDb > -60.0f)
+        {
+            const float fraction = (juce::jmin (shownLevelDb, 3.0f) + 60.0f) / 63.0f;
+            g.setColour (shownLevelDb > 0.0f ? ui::tema::alerta : ui::tema::colour (ColourRole::acento));
+            g.fillRect (juce::Rectangle<float> (L.bar.getX(), L.bar.getY(),
+                                                juce::jmax (0.0f, L.bar.getWidth() * fraction), L.bar.getHeight()));
+        }
+    }
+
+    // Row by row into the host's bitmap; the pixels go unchanged (premultiplied ARGB, all
+    // opaque). Offsets in 64 bits: row × span × 4 can pass 2^31 for large spans.
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    const auto rowBytes = static_cast<std::size_t> (W) * 4;
+    const auto spanBytes = static_cast<std::size_t> (rowSpan) * 4;
+
+    for (int r = 0; r < H; ++r)
+    {
+        const int row = bitmap->isBottomUp() ? H - 1 - r : r;
+        std::memcpy (pixels + static_cast<std::size_t> (row) * spanBytes, data.getLinePointer (r), rowBytes);
+    }
+
+    return 1;
+}
+
+//==============================================================================
+std::intptr_t KavroEmbed::Impl::handleMouse (int message, const void* drawInfo)
+{
+    if (drawInfo == nullptr)
+        return 0;
+
+    const reaper::DrawInfo info (drawInfo);
+    const float s = scaleOf (info);
+    const auto L = layoutView (static_cast<float> (info.width()) / s, static_cast<float> (info.height()) / s);
+    const juce::Point<float> pos (static_cast<float> (info.mouseX()) / s, static_cast<float> (info.mouseY()) / s);
+
+    // The keys held now, not when the host queued the message.
+    const auto mods = juce::ModifierKeys::getCurrentModifiersRealtime();
+    const bool shift = mods.isShiftDown();
+    const bool alt = mods.isAltDown();
+
+    auto* const trim = processor.trimParam;
+
+    switch (message)
+    {
+        case reaper::messages::leftButtonDown:
+            if (L.knob.contains (pos))
+            {
+                trim->beginChangeGesture();
+
+                if (alt)
+                {
+                    setTrimDb (0.0f);
+                    trim->endChangeGesture();
+                }
+                else
+                {
+                    // The gesture stays open until the button comes up.
+                    dragging = true;
+                    dragLastY = pos.y;
+                    dragValueDb = trim->get();
+                }
+
+                return reaper::mouseHandled;
+            }
+
+            if (L.readout.contains (pos) || L.bar.contains (pos))
+            {
+                processor.maxPeak.exchange (0.0f);
+                return reaper::mouseHandled;
+            }
+
+            return 0;
+
+        case reaper::messages::mouseMove:
+        {
+            if (! dragging)
+                return 0;
+
+            // 200 units cover the whole 48 dB; Shift is ten times finer. The running value is
+            // not snapped, so fine movements add up.
+            const float v = juce::jlimit (-24.0f, 24.0f,
+                                          dragValueDb + (dragLastY - pos.y) * 48.0f / ((shift ? 10.0f : 1.0f) * 200.0f));
+            dragValueDb = v;
+            dragLastY = pos.y;
+            setTrimDb (v);
+            return reaper::mouseHandled;
+        }
+
+        case reaper::messages::leftButtonUp:
+            if (! dragging)
+                return 0;
+
+            dragging = false;
+            trim->endChangeGesture();
+            return reaper::mouseHandled;
+
+        case reaper::messages::leftDoubleClick:
+            if (! L.knob.contains (pos))
+                return 0;
+
+            trim->beginChangeGesture();
+            setTrimDb (0.0f);
+            trim->endChangeGesture();
+            return reaper::mouseHandled;
+
+        case reaper::messages::mouseWheel:
+        {
+            const float notches = static_cast<float> (info.wheelAmount()) / 120.0f;
+            trim->beginChangeGesture();
+            setTrimDb (trim->get() + notches * (shift ? 0.1f : 0.5f));
+            trim->endChangeGesture();
+            return reaper::mouseHandled;
+        }
+
+        default:
+            return 0;
+    }
+}
+
+void KavroEmbed::Impl::setTrimDb (float dB)
+{
+    auto* const trim = processor.trimParam;
+    trim->setValueNotifyingHost (trim->convertTo0to1 (juce::jlimit (-24.0f, 24.0f, dB)));
+}
+
+//==============================================================================
+Steinberg::tresult PLUGIN_API KavroEmbed::Impl::Ui::queryInterface (const Steinberg::TUID iid, void** obj)
+{
+    // The out pointer comes from the host; without one there is nowhere to answer.
+    if (obj == nullptr)
+        return reaper::noInterface;
+
+    if (reaper::isEmbedInterfaceId (iid))
+    {
+        addRef();
+        *obj = static_cast<reaper::IReaperUIEmbedInterface*> (this);
+        return Steinberg::kResultOk;
+    }
+
+    *obj = nullptr;
+    return reaper::noInterface;
+}
+
+Steinberg::uint32 PLUGIN_API KavroEmbed::Impl::Ui::addRef()
+{
+    return static_cast<Steinberg::uint32> (++refCount);
+}
+
+Steinberg::uint32 PLUGIN_API KavroEmbed::Impl::Ui::release()
+{
+    // Never frees: the object is part of the Impl and lives as long as the processor.
+    return static_cast<Steinberg::uint32> (--refCount);
+}
+
+std::intptr_t PLUGIN_API KavroEmbed::Impl::Ui::embedMessage (int message, std::intptr_t p2, std::intptr_t p3)
+{
+    auto& impl = *owner->impl;
+    const auto* const record = reinterpret_cast<const void*> (p3);
+
+    switch (message)
+    {
+        case reaper::messages::query:
+            return 1;
+
+        case reaper::messages::paint:
+            return impl.paintView (reinterpret_cast<reaper::EmbedBitmap*> (p2), record);
+
+        case reaper::messages::getMinMaxInfo:
+        {
+            if (p3 == 0)
+                return 0;
+
+            auto* const hints = reinterpret_cast<reaper::EmbedMinMaxInfo*> (p3);
+            hints->ptReserved = { 0x30000, 0x8000 };   // 3.0 and 0.5 in 16.16 fixed point
+            hints->ptMinTrackSize = { 40, 20 };
+            hints->ptMaxTrackSize = { 400, 200 };
+            return 1;
+        }
+
+        case reaper::messages::mouseMove:
+        case reaper::messages::leftButtonDown:
+        case reaper::messages::leftButtonUp:
+        case reaper::messages::leftDoubleClick:
+        case reaper::messages::mouseWheel:
+            return impl.handleMouse (message, record);
+
+        default:
+            return 0;
+    }
+}

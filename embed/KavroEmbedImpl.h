@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#pragma once
+
+#include "EmbedInterface.h"
+#include "KavroEmbed.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+class KavroAudioProcessor;
+
+/** The mixer view itself. The framework's VST3 wrapper asks it for extra edit-controller
+    interfaces; it answers the host's embedding interface with its `ui` object, which the host
+    then drives with paint, size and mouse messages on its user-interface thread.
+
+    The view has no components and no timer: the host decides when to draw. It reads the
+    processor's trim, its own pair of peak values (embedPeak) and the shared maximum directly.
+*/
+class KavroEmbed::Impl final : public juce::VST3ClientExtensions
+{
+public:
+    Impl (KavroEmbed& owner, KavroAudioProcessor& processor);
+    ~Impl() override;
+
+    int32_t queryIEditController (const Steinberg::TUID iid, void** obj) override;
+
+    /** Where the parts of the view go, in view units (pixels / display scale). */
+    struct ViewLayout
+    {
+        juce::Rectangle<float> knob, value, readout, bar;
+        juce::Justification justification { juce::Justification::centredLeft };
+    };
+
+    /** Wide views put the dial on the left and the texts and bar beside it; tall views put the
+        dial on top and the texts and bar below, full width. */
+    static ViewLayout layoutView (float width, float height);
+
+    /** Font heights of the trim value and the maximum readout, in view units. */
+    static float valueFontHeight (const ViewLayout& layout);
+    static float readoutFontHeight (const ViewLayout& layout);
+
+    /** Draws the view into the host's bitmap: 1 if drawn, 0 if not (bad input, or nothing
+        changed and the host allows keeping its picture). */
+    int paintView (reaper::EmbedBitmap* bitmap, const void* drawInfo);
+
+    /** Dial drag, wheel and resets, and a press on the readout or bar resets the maximum.
+        Returns reaper::mouseHandled or 0. */
+    std::intptr_t handleMouse (int message, const void* drawInfo);
+
+    /** Sets the trim, limited to ±24 dB and snapped to the parameter's grid, telling the host. */
+    void setTrimDb (float dB);
+
+    /** The object handed to the host. Its lifetime is the processor's: release never frees. */
+    class Ui final : public reaper::IReaperUIEmbedInterface
+    {
+    public:
+        explicit Ui (KavroEmbed& ownerIn) noexcept : owner (&ownerIn) {}
+        ~Ui() = default;
+
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
+        Steinberg::uint32 PLUGIN_API addRef() override;
+        Steinberg::uint32 PLUGIN_API release() override;
+        std::intptr_t PLUGIN_API embedMessage (int message, std::intptr_t p2, std::intptr_t p3) override;
+
+        KavroEmbed* owner;
+        std::atomic<int> refCount { 1 };
+
+        Ui (const Ui&) = delete;
+        Ui& operator= (const Ui&) = delete;
+    };
+
+    KavroAudioProcessor& processor;
+    Ui ui;
+    juce::String lastKey;            // key of the picture drawn last
+    double lastPaintTime = 0.0;      // ms of the high-resolution counter; 0 = no paint yet
+    float shownLevelDb = -100.0f;    // level shown by the bar
+    float dragLastY = 0.0f;          // view units
+    float dragValueDb = 0.0f;        // running trim of the current drag, not snapped
+    bool dragging = false;
+
+    /** Largest bitmap side that is drawn; the view is at most 400 × 200 units, and anything
+        far beyond that is a bad record rather than a picture to allocate. */
+    static constexpr int maxBitmapSide = 4096;
+
+    // Test hooks -------------------------------------------------------------------------
+    /** Test only: replaces the millisecond clock of paintView; an empty function restores
+        juce::Time::getMillisecondCounterHiRes. */
+    static void setClockForTesting (std::function<double()> clock);
+
+    /** Test only: called at the start of every Impl's destructor; empty = nothing. */
+    static void setDestructionProbeForTesting (std::function<void (const Impl&)> probe);
+
+    Impl (const Impl&) = delete;
+    Impl& operator= (const Impl&) = delete;
+};
