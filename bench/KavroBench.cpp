@@ -1,24 +1,35 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "dsp/GainStage.h"
+#include "dsp/Simd.h"
 #include "dsp/TruePeakDetector.h"
 #include "plugin/KavroAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
+
+// Speed of the audio path in ns per sample per channel ("per_sample"), beside two baselines
+// measured in the same run: a memcpy of the same buffer (the floor for touching the audio at
+// all) and the detector written the plain way. The table at the end gives every result as a
+// multiple of each baseline.
 
 namespace
 {
 constexpr int blockSize = 512;
 
-std::vector<float> noise (unsigned seed)
+std::vector<float> noise (unsigned seed, int length = blockSize)
 {
     std::mt19937 rng (seed);
     std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> v (blockSize);
+    std::vector<float> v ((size_t) length);
 
     for (auto& x : v)
         x = dist (rng);
@@ -26,10 +37,9 @@ std::vector<float> noise (unsigned seed)
     return v;
 }
 
-// Time per sample and channel, shown in seconds with SI prefixes (n = ns).
-void perSample (benchmark::State& state, int channels)
+void perSample (benchmark::State& state, int samplesPerIteration, int channels)
 {
-    const auto items = (double) state.iterations() * blockSize * channels;
+    const auto items = (double) state.iterations() * samplesPerIteration * channels;
     state.counters["per_sample"] = benchmark::Counter (items, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -65,9 +75,9 @@ private:
     double ring[12] {};
     size_t pos = 0;
 };
-} // namespace
 
-static void Baseline_Memcpy (benchmark::State& state)
+//==============================================================================
+void baselineMemcpy (benchmark::State& state)
 {
     const auto src = noise (1);
     std::vector<float> dst (blockSize);
@@ -79,11 +89,10 @@ static void Baseline_Memcpy (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    perSample (state, 1);
+    perSample (state, blockSize, 1);
 }
-BENCHMARK (Baseline_Memcpy);
 
-static void Baseline_PlainDetectorLoop (benchmark::State& state)
+void baselinePlainDetectorLoop (benchmark::State& state)
 {
     const auto src = noise (2);
     PlainTruePeak detector;
@@ -91,77 +100,106 @@ static void Baseline_PlainDetectorLoop (benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize (detector.measure (src.data(), blockSize));
 
-    perSample (state, 1);
+    perSample (state, blockSize, 1);
 }
-BENCHMARK (Baseline_PlainDetectorLoop);
 
-static void TruePeakDetector_Measure (benchmark::State& state)
+//==============================================================================
+// A path, or the one the detector and the gain stage pick by themselves.
+struct Route
 {
-    const auto src = noise (3);
-    TruePeakDetector detector;
-
-    for (auto _ : state)
-        benchmark::DoNotOptimize (detector.measure (src.data(), blockSize));
-
-    perSample (state, 1);
-}
-BENCHMARK (TruePeakDetector_Measure);
-
-enum class GainCase
-{
-    neutral,
-    steady,
-    ramping,
-    mono
+    std::string name;
+    bool dispatched;
+    simd::Path path;
 };
 
-static void GainStage_Process (benchmark::State& state)
+std::vector<Route> routes()
 {
-    const auto which = (GainCase) state.range (0);
+    std::vector<Route> r;
+
+    for (const auto path : simd::allPaths)
+        if (simd::canRun (path))
+            r.push_back ({ simd::getName (path), false, path });
+
+    r.push_back ({ "dispatched", true, simd::widestPath() });
+    return r;
+}
+
+void detectorMeasure (benchmark::State& state, Route route, int block)
+{
+    // Blocks walk through a longer signal, so short blocks do not measure one sample forever.
+    const auto src = noise (3, 4096);
+    TruePeakDetector detector;
+    size_t start = 0;
+
+    for (auto _ : state)
+    {
+        const float* p = src.data() + start;
+        benchmark::DoNotOptimize (route.dispatched ? detector.measure (p, block) : detector.measureOn (route.path, p, block));
+        start = (start + (size_t) block) % (src.size() - (size_t) block + 1);
+    }
+
+    perSample (state, block, 1);
+}
+
+//==============================================================================
+enum class GainCase
+{
+    neutral,      // default settings: no sample is touched
+    trim,         // two channels, trim only
+    fullMatrix,   // two channels, mono with balance and a polarity flip: all four coefficients
+    oneChannel,   // one-channel instance with trim
+    ramping       // a fresh ramp every block: every sample on the ramp
+};
+
+void gainProcess (benchmark::State& state, Route route, GainCase which)
+{
     auto left = noise (4), right = noise (5);
     GainStage stage;
 
-    if (which == GainCase::steady)
+    if (which == GainCase::trim || which == GainCase::oneChannel)
         stage.setTrim (-6.0f);
 
-    if (which == GainCase::mono)
+    if (which == GainCase::fullMatrix)
+    {
         stage.setMono (true);
+        stage.setBalance (30.0f);
+        stage.setPolarity (true, false);
+    }
 
-    stage.prepare (48000.0, 2);
+    const int channels = which == GainCase::oneChannel ? 1 : 2;
+    stage.prepare (48000.0, channels);
     bool flip = false;
 
     for (auto _ : state)
     {
         if (which == GainCase::ramping)
-        {
-            // A fresh ramp every block: the worst case, every sample on the ramp.
             stage.setTrim ((flip = ! flip) ? -6.0f : -5.0f);
-        }
 
-        stage.process (left.data(), right.data(), blockSize);
+        if (route.dispatched)
+            stage.process (left.data(), right.data(), blockSize);
+        else
+            stage.processOn (route.path, left.data(), right.data(), blockSize);
+
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (right.data());
         benchmark::ClobberMemory();
     }
 
-    perSample (state, 2);
+    perSample (state, blockSize, channels);
 }
-BENCHMARK (GainStage_Process)
-    ->ArgName ("neutral_steady_ramping_mono")
-    ->Arg ((int) GainCase::neutral)
-    ->Arg ((int) GainCase::steady)
-    ->Arg ((int) GainCase::ramping)
-    ->Arg ((int) GainCase::mono);
 
-static void Processor_ProcessBlockStereo (benchmark::State& state)
+//==============================================================================
+// The whole audio callback of a stereo instance: parameter sync, gain stage, two detectors
+// and six compare-and-exchange loops. At 1 and 32 samples the per-block work dominates.
+void processorProcessBlock (benchmark::State& state, int block)
 {
     KavroAudioProcessor processor;
     processor.trimParam->setValueNotifyingHost (processor.trimParam->convertTo0to1 (-3.0f));
-    processor.prepareToPlay (48000.0, blockSize);
+    processor.prepareToPlay (48000.0, block);
 
-    auto left = noise (6), right = noise (7);
+    auto left = noise (6, block), right = noise (7, block);
     float* channels[] = { left.data(), right.data() };
-    juce::AudioBuffer<float> buffer (channels, 2, blockSize);
+    juce::AudioBuffer<float> buffer (channels, 2, block);
     juce::MidiBuffer midi;
 
     for (auto _ : state)
@@ -170,8 +208,140 @@ static void Processor_ProcessBlockStereo (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    perSample (state, 2);
+    perSample (state, block, 2);
 }
-BENCHMARK (Processor_ProcessBlockStereo);
 
-BENCHMARK_MAIN();
+// The per-block pieces on their own: reading the five parameters into the gain stage when
+// nothing changed, and the six compare-and-exchange loops when no peak rises.
+void perBlockParameterSync (benchmark::State& state)
+{
+    KavroAudioProcessor processor;
+    GainStage stage;
+    stage.prepare (48000.0, 2);
+
+    for (auto _ : state)
+    {
+        stage.setTrim (processor.trimParam->get());
+        stage.setPolarity (processor.invLParam->get(), processor.invRParam->get());
+        stage.setMono (processor.monoParam->get());
+        stage.setBalance (processor.balanceParam->get());
+        benchmark::ClobberMemory();
+    }
+}
+
+void perBlockRaisePeaks (benchmark::State& state)
+{
+    std::atomic<float> shared[5] { { 1.0f }, { 1.0f }, { 1.0f }, { 1.0f }, { 1.0f } };
+    float value = 0.5f;
+
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (value);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            KavroAudioProcessor::raisePeak (shared[c], value);
+            KavroAudioProcessor::raisePeak (shared[2 + c], value);
+            KavroAudioProcessor::raisePeak (shared[4], value);
+        }
+    }
+}
+
+//==============================================================================
+// Collects per_sample and, after the run, prints every result beside the two baselines:
+// as a multiple of the memcpy floor, and as the speed-up over the plain detector loop.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns (runs);
+
+        for (const auto& run : runs)
+        {
+            const auto it = run.counters.find ("per_sample");
+
+            if (it == run.counters.end())
+                continue;
+
+            // With repetitions, the median stands for the benchmark.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+
+            if (run.run_type != Run::RT_Iteration && ! median)
+                continue;
+
+            const auto name = run.run_name.str();
+
+            if (perSampleNs.count (name) == 0)
+                names.push_back (name);
+
+            perSampleNs[name] = it->second.value * 1.0e9;
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const double floor = lookUp ("Baseline/memcpy");
+        const double plain = lookUp ("Baseline/plainDetectorLoop");
+
+        if (floor <= 0.0 || plain <= 0.0)
+            return;
+
+        std::printf ("\n%-44s %12s %10s %12s\n", "ns per sample per channel", "ns", "x memcpy", "plain loop /");
+
+        for (const auto& name : names)
+        {
+            const double ns = perSampleNs[name];
+            std::printf ("%-44s %12.3f %10.1f %12.2f\n", name.c_str(), ns, ns / floor, plain / ns);
+        }
+    }
+
+private:
+    double lookUp (const std::string& name) const
+    {
+        const auto it = perSampleNs.find (name);
+        return it != perSampleNs.end() ? it->second : 0.0;
+    }
+
+    std::vector<std::string> names;
+    std::map<std::string, double> perSampleNs;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RegisterBenchmark ("Baseline/memcpy", baselineMemcpy);
+    benchmark::RegisterBenchmark ("Baseline/plainDetectorLoop", baselinePlainDetectorLoop);
+
+    for (const auto& route : routes())
+        for (const int block : { blockSize, 32, 1 })
+            benchmark::RegisterBenchmark (("TruePeakDetector/" + route.name + "/" + std::to_string (block)).c_str(),
+                                          detectorMeasure, route, block);
+
+    const std::pair<const char*, GainCase> gainCases[] { { "neutral", GainCase::neutral },
+                                                         { "trim", GainCase::trim },
+                                                         { "fullMatrix", GainCase::fullMatrix },
+                                                         { "oneChannel", GainCase::oneChannel },
+                                                         { "ramping", GainCase::ramping } };
+
+    for (const auto& route : routes())
+        for (const auto& [name, which] : gainCases)
+            benchmark::RegisterBenchmark (("GainStage/" + route.name + "/" + name).c_str(), gainProcess, route, which);
+
+    for (const int block : { blockSize, 32, 1 })
+        benchmark::RegisterBenchmark (("Processor/processBlock/" + std::to_string (block)).c_str(), processorProcessBlock, block);
+
+    benchmark::RegisterBenchmark ("PerBlock/parameterSync", perBlockParameterSync);
+    benchmark::RegisterBenchmark ("PerBlock/raisePeaksNoRise", perBlockRaisePeaks);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

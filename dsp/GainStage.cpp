@@ -116,38 +116,51 @@ void GainStage::processWith (const simd::Kernels& kernels, float* left, float* r
     const bool twoChannels = channelMode == 2 && right != nullptr;
     int i = 0;
 
-    // While a ramp runs the coefficients move every sample, so it goes one sample at a time;
-    // its last sample lands exactly on the target.
-    for (; i < numSamples && rampRemaining > 0; ++i)
+    if (rampRemaining > 0)
     {
-        if (--rampRemaining == 0)
-        {
-            current = target;
-
-            if (isNeutral())
-                continue;
-        }
-        else
-        {
-            for (size_t k = 0; k < 4; ++k)
-                current[k] += step[k];
-        }
+        // Every ramp sample but the last moves the coefficients one step, so the ramp goes one
+        // sample at a time, on copies the compiler can keep in registers.
+        const int moving = std::min (numSamples, rampRemaining - 1);
+        Matrix c = current;
 
         if (twoChannels)
         {
-            const double L = (double) left[i];
-            const double R = (double) right[i];
-            left[i] = (float) (R * current[1] + L * current[0]);
-            right[i] = (float) (R * current[3] + L * current[2]);
+            for (; i < moving; ++i)
+            {
+                for (size_t k = 0; k < 4; ++k)
+                    c[k] += step[k];
+
+                const double L = (double) left[i];
+                const double R = (double) right[i];
+                left[i] = (float) (R * c[1] + L * c[0]);
+                right[i] = (float) (R * c[3] + L * c[2]);
+            }
         }
         else
         {
-            left[i] = (float) ((double) left[i] * current[0]);
+            for (; i < moving; ++i)
+            {
+                for (size_t k = 0; k < 4; ++k)
+                    c[k] += step[k];
+
+                left[i] = (float) ((double) left[i] * c[0]);
+            }
         }
+
+        current = c;
+        rampRemaining -= moving;
+
+        if (i == numSamples)
+            return;
+
+        // The ramp's last sample gets exactly the target, no rounding drift, and from there
+        // on the coefficients stand still.
+        rampRemaining = 0;
+        current = target;
     }
 
-    // The rest of the block has fixed coefficients. Neutral settings leave it untouched.
-    if (i == numSamples || isNeutral())
+    // Fixed coefficients from here on; neutral settings leave the samples untouched.
+    if (isNeutral())
         return;
 
     if (twoChannels)
