@@ -144,11 +144,11 @@ void detectorMeasure (benchmark::State& state, Route route, int block)
 //==============================================================================
 enum class GainCase
 {
-    neutral,      // default settings: no sample is touched
-    trim,         // two channels, trim only
-    fullMatrix,   // two channels, mono with balance and a polarity flip: all four coefficients
-    oneChannel,   // one-channel instance with trim
-    ramping       // a fresh ramp every block: every sample on the ramp
+    neutral, // default settings: no sample is touched
+    trim, // two channels, trim only
+    fullMatrix, // two channels, mono with balance and a polarity flip: all four coefficients
+    oneChannel, // one-channel instance with trim
+    ramping // a fresh ramp every block: every sample on the ramp
 };
 
 void gainProcess (benchmark::State& state, Route route, GainCase which)
@@ -322,7 +322,9 @@ int main (int argc, char** argv)
     for (const auto& route : routes())
         for (const int block : { blockSize, 32, 1 })
             benchmark::RegisterBenchmark (("TruePeakDetector/" + route.name + "/" + std::to_string (block)).c_str(),
-                                          detectorMeasure, route, block);
+                                          detectorMeasure,
+                                          route,
+                                          block);
 
     const std::pair<const char*, GainCase> gainCases[] { { "neutral", GainCase::neutral },
                                                          { "trim", GainCase::trim },

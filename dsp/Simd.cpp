@@ -93,9 +93,12 @@ const simd::Kernels& table (simd::Path path) noexcept
 {
     switch (path)
     {
-        case simd::Path::avx2: return simd::avx2Kernels;
-        case simd::Path::sse2: return simd::sse2Kernels;
-        case simd::Path::scalar: break;
+        case simd::Path::avx2:
+            return simd::avx2Kernels;
+        case simd::Path::sse2:
+            return simd::sse2Kernels;
+        case simd::Path::scalar:
+            break;
     }
 
     return scalarKernels;
@@ -117,9 +120,12 @@ const char* simd::getName (Path path) noexcept
 {
     switch (path)
     {
-        case Path::avx2: return "avx2";
-        case Path::sse2: return "sse2";
-        case Path::scalar: break;
+        case Path::avx2:
+            return "avx2";
+        case Path::sse2:
+            return "sse2";
+        case Path::scalar:
+            break;
     }
 
     return "scalar";

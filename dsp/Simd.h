@@ -12,8 +12,8 @@ namespace simd
 enum class Path
 {
     scalar, // plain C++, any processor
-    sse2,   // every x86-64 processor
-    avx2    // chosen at run time when the processor has it
+    sse2, // every x86-64 processor
+    avx2 // chosen at run time when the processor has it
 };
 
 constexpr Path allPaths[] { Path::scalar, Path::sse2, Path::avx2 };

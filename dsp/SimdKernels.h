@@ -18,8 +18,8 @@ namespace
 {
 constexpr int numTaps = TruePeakDetector::numTaps;
 constexpr int numPhases = TruePeakDetector::numPhases;
-constexpr int past = numTaps - 1;    // history samples a new sample is filtered with
-constexpr int chunkSize = 256;       // samples widened per pass, on the stack
+constexpr int past = numTaps - 1; // history samples a new sample is filtered with
+constexpr int chunkSize = 256; // samples widened per pass, on the stack
 
 template <typename Isa>
 using Vec = typename Isa::V;
