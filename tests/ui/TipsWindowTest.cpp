@@ -140,10 +140,23 @@ protected:
         OnScreen::TearDown();
     }
 
-    void moveMouseTo (juce::Component& c)
+    /** Moves the pointer onto the component's centre and waits until the framework has seen it
+        there. The move is repeated a pixel apart while waiting: on a busy machine the window
+        may not be mapped yet when the first move happens, and then no event reaches it. */
+    bool moveMouseTo (juce::Component& c)
     {
-        movePointerTo (c.getScreenBounds().getCentre());
-        pumpUntil (1000, [&] { return juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse() == &c; });
+        const auto target = c.getScreenBounds().getCentre();
+        const auto source = juce::Desktop::getInstance().getMainMouseSource();
+
+        for (int attempt = 0; attempt < 60; ++attempt)
+        {
+            movePointerTo (target + juce::Point<int> (attempt % 2, 0));
+
+            if (pumpUntil (50, [&] { return source.getComponentUnderMouse() == &c; }))
+                return true;
+        }
+
+        return false;
     }
 
     bool tipShows (int withinMs) { return pumpUntil (withinMs, [this] { return tips->isVisible(); }); }
@@ -157,8 +170,7 @@ protected:
 
 TEST_F (TipsOnScreen, TipsOnShowTheKnobsTipAfterTheDelay)
 {
-    moveMouseTo (knob);
-    ASSERT_EQ (juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(), &knob);
+    ASSERT_TRUE (moveMouseTo (knob));
     EXPECT_EQ (tips->getTipFor (knob), "Drag to change the trim");
 
     const auto t0 = juce::Time::getMillisecondCounter();
@@ -183,11 +195,10 @@ TEST_F (TipsOnScreen, TipsOffShowNothingButTheTipsButtonsTip)
 {
     UserSettings::instance().setFlag (UserSettings::instance().tipsCache, "tips", false);
 
-    moveMouseTo (knob);
+    ASSERT_TRUE (moveMouseTo (knob));
     EXPECT_FALSE (tipShows (1500));
 
-    moveMouseTo (tipsButton);
-    ASSERT_EQ (juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(), &tipsButton);
+    ASSERT_TRUE (moveMouseTo (tipsButton));
     EXPECT_EQ (tips->getTipFor (tipsButton), "Tips on / off");
     EXPECT_TRUE (tipShows (2500));
 }
