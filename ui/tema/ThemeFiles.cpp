@@ -190,11 +190,6 @@ namespace
     }
 } // namespace
 
-juce::String themeDocument (const Theme& theme)
-{
-    return themeElement (theme)->toString();
-}
-
 namespace
 {
     /** The framework's parser forgives documents that are not well-formed in two ways that a

@@ -65,9 +65,6 @@ bool parseThemeColour (const juce::String& text, juce::Colour& result);
 /** The colour as written to a theme file: "#" and six lower-case hex digits. */
 juce::String formatThemeColour (juce::Colour colour);
 
-/** The document that writeThemeFile writes, as text. */
-juce::String themeDocument (const Theme& theme);
-
 /** Reads a theme file: a regular file of at most 64 KiB holding a well-formed FRTEMA element
     with a valid colour for every role. Any failure gives no theme, never a partial one. */
 std::optional<Theme> readThemeFile (const juce::File& file);
