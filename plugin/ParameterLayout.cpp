@@ -18,7 +18,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                                                        juce::AudioParameterFloatAttributes().withLabel ("dB")));
 
     // The polarity names follow the interface language at the moment the processor is
-    // constructed (Part 2.4); the language is asked separately for each of the two.
+    // constructed; the language is asked separately for each of the two.
     auto& settings = UserSettings::instance();
 
     layout.add (std::make_unique<AudioParameterBool> (ParameterID { ParamIDs::invL, ParamIDs::version },

@@ -9,7 +9,7 @@
 
 /** The per-user settings file (Kavro.settings in a folder "Fenrothalume"), shared by every
     instance of the plug-in in every host: language (`lang`), tips (`tips`) and the chosen
-    user theme (`temaPropio`, read and written by the theme code, Part 4.2).
+    user theme (`temaPropio`, read and written by the theme code).
 
     Exactly one object per process (instance()). The language and tips flags are read from
     the file once per process into atomic caches; setFlag updates the cache first and then

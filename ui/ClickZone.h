@@ -8,7 +8,7 @@
 namespace ui
 {
 /** An invisible rectangle that calls onClick when a click is released inside it, whichever
-    mouse button it is (Part 3.2). Paints nothing; its owner paints what lies beneath. */
+    mouse button it is. Paints nothing; its owner paints what lies beneath. */
 class ClickZone : public juce::Component,
                   public juce::SettableTooltipClient
 {

@@ -3,7 +3,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-/** Paints a knob's dial (Part 3.2): track arc, value arc, optional tick marks, centre mark,
+/** Paints a knob's dial: track arc, value arc, optional tick marks, centre mark,
     body and pointer, in the colours of the current palette.
 
     proportion: the value's position in its range, 0 … 1. arcColour: colour of the value arc.

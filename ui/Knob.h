@@ -5,7 +5,7 @@
 
 #include <functional>
 
-/** The rotary control behind TRIM and BALANCE (Part 3.2): a framework slider that takes the
+/** The rotary control behind TRIM and BALANCE: a framework slider that takes the
     mouse, carries the parameter attachment and the tooltip, and draws nothing (its alpha is 0;
     the owner paints the dial with drawDial).
 

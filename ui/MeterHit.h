@@ -6,7 +6,7 @@
 #include <functional>
 
 /** An invisible rectangle over the meter that calls onClick as soon as the mouse is pressed on
-    it, whatever the button or modifier keys (Part 3.2). Paints nothing. */
+    it, whatever the button or modifier keys. Paints nothing. */
 class MeterHit : public juce::Component,
                  public juce::SettableTooltipClient
 {

@@ -7,7 +7,7 @@
 
 namespace ui
 {
-/** The editor's one tooltip window (Part 3.3): the framework's tooltip window with a switch in
+/** The editor's one tooltip window: the framework's tooltip window with a switch in
     front of its lookup. While tipFilter() answers false, no component gets a tip except the
     one whose component ID is exactly tipsButtonId (the tips button keeps its tip so that the
     user can find out how to switch tips on again). */

@@ -7,7 +7,7 @@
 
 namespace ui
 {
-/** The plug-in's one look-and-feel (Part 3.1): the framework's LookAndFeel_V4 recoloured from
+/** The plug-in's one look-and-feel: the framework's LookAndFeel_V4 recoloured from
     the current palette, with its own drawing of text buttons, combo boxes and tooltips and
     its own fonts for buttons, combo boxes and popup menus.
 

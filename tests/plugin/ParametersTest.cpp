@@ -6,7 +6,7 @@
 
 TEST (Parameters, FiveInHostOrderWithNamesRangesAndDefaults)
 {
-    // The polarity names follow the interface language (Part 2.4), which without a stored
+    // The polarity names follow the interface language, which without a stored
     // choice comes from the machine's locale. Choose English the way the language button
     // does, so the names below do not depend on the machine.
     auto& settings = UserSettings::instance();

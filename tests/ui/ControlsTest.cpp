@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
-// Part 3.2: Knob, ui::ClickZone and MeterHit, driven by synthesised mouse events delivered to
+// Knob, ui::ClickZone and MeterHit, driven by synthesised mouse events delivered to
 // the components' own mouse callbacks.
 #include "UiTestSupport.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
-// Part 3.2: the dial painter, checked by rendering at 4 image pixels per unit and reading
-// pixels at the points the Part fixes. Renders are saved under tests/ui/renders.
+// The dial painter, checked by rendering at 4 image pixels per unit and reading
+// pixels at the points the design fixes. Renders are saved under tests/ui/renders.
 #include "UiTestSupport.h"
 
 #include "ui/DrawDial.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
-// Part 3.1: the look-and-feel's colour table, fonts and drawing. Drawing is checked by
+// The look-and-feel's colour table, fonts and drawing. Drawing is checked by
 // rendering into images (4 image pixels per unit, so that every element has fully covered
-// pixels) and reading pixels at the points the Part fixes. The renders are saved as PNG files
+// pixels) and reading pixels at the points the design fixes. The renders are saved as PNG files
 // under the build tree (tests/ui/renders).
 #include "UiTestSupport.h"
 
@@ -86,7 +86,7 @@ TEST_F (LookAndFeel, ColourTableHoldsTheTwentyFourEntriesOfThePalette)
     struct Entry
     {
         int id;
-        int expectedId; // the value the Part names, to catch a wrong constant
+        int expectedId; // the documented value, to catch a wrong constant
         std::function<juce::Colour (const Palette&)> colour;
     };
 
@@ -135,7 +135,7 @@ TEST_F (LookAndFeel, ColourTableHoldsTheTwentyFourEntriesOfThePalette)
     // The constructor copies Turquesa in.
     check (ui::tema::turquesa());
 
-    // The values the Part spells out for Turquesa.
+    // The documented values for Turquesa.
     EXPECT_EQ (lf.findColour (juce::ScrollBar::thumbColourId).getARGB(), 0xff444d4eu);
     EXPECT_EQ (lf.findColour (juce::ComboBox::outlineColourId).getARGB(), 0x00000000u);
     EXPECT_EQ (lf.findColour (juce::TextEditor::outlineColourId).getARGB(), 0x00000000u);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
-// Part 4.1: palette, built-in theme and the process-wide current theme.
+// Palette, built-in theme and the process-wide current theme.
 #include "UiTestSupport.h"
 
 using namespace uitest;

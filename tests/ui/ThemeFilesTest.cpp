@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
-// Part 4.2: theme files, the themes folder, and remembering the chosen theme.
+// Theme files, the themes folder, and remembering the chosen theme.
 #include "UiTestSupport.h"
 
 #include <sys/stat.h>

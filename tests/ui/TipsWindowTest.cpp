@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
-// Part 3.3: the tips window's filter in front of the framework's tooltip lookup.
+// The tips window's filter in front of the framework's tooltip lookup.
 //
 // Without a display the framework finds no tip at all (its lookup requires the process to be
 // in the foreground), so the Tips tests check the filter against the framework's own answer;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
-// Part 2.4: the per-user settings file, its language and tips caches, and the parameter
+// The per-user settings file, its language and tips caches, and the parameter
 // names that follow the language.
 #include "UiTestSupport.h"
 

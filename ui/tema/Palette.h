@@ -7,7 +7,7 @@
 #include <cstddef>
 
 /** The eight colour roles, in their fixed order: the order of a palette's entries, of the
-    attributes in a theme file and of the theme editor's swatches (Part 4.1). */
+    attributes in a theme file and of the theme editor's swatches. */
 enum class ColourRole : int
 {
     fondo = 0,

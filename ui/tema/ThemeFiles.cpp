@@ -109,7 +109,7 @@ juce::File themesFolder()
 
 juce::String sanitiseThemeName (const juce::String& typedName)
 {
-    // The steps of Part 4.2.
+    // Step by step, in the documented order.
     auto name = typedName.trim();
     name = juce::File::createLegalFileName (name);
     name = removeControlCharacters (name);

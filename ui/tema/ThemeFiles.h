@@ -11,19 +11,19 @@
 class UserSettings;
 
 /** A named palette, as read from or written to a theme file and as edited in the theme
-    editor (Part 4.2). */
+    editor. */
 struct Theme
 {
     juce::String name;  ///< at most 60 characters
     Palette colours;    ///< all opaque
 };
 
-/** Theme files (.frtema) and the themes folder Documents/Fenrothalume/Temas (Part 4.2).
+/** Theme files (.frtema) and the themes folder Documents/Fenrothalume/Temas.
 
     A theme is identified everywhere by its file name, with the extension and without the
     folder. The file is UTF-8 XML with one element FRTEMA carrying the attributes version,
     nombre and the eight role keys ("#rrggbb"). The user's choice is remembered in the settings
-    key temaPropio (Part 2.4).
+    key temaPropio.
 
     All of this runs on the message thread, synchronously; nothing is cached.
 */
