@@ -9,3 +9,9 @@ configure -DKAVRO_BUILD_TESTS=ON
 build_targets all
 cd "$build"
 ctest --output-on-failure --parallel "$jobs" --timeout 900
+
+# Sanitizer builds (AddressSanitizer + UndefinedBehaviorSanitizer with the fuzz targets, and
+# ThreadSanitizer for the concurrency stress test): always in CI, elsewhere on request.
+if [ "${CI:-}" = true ] || [ "${KAVRO_SANITIZE:-0}" = 1 ]; then
+  "$here/scripts/sanitize.sh"
+fi

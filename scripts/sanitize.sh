@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: AGPL-3.0-or-later
+# Sanitizer stage, each in a build folder of its own (clang):
+#   build-asan: the test suite under AddressSanitizer + UndefinedBehaviorSanitizer, with the
+#               fuzz targets, each for a bounded number of runs over its seed corpus;
+#   build-tsan: the concurrency stress test under ThreadSanitizer.
+# Any report fails the stage. Run by scripts/test.sh when CI=true or KAVRO_SANITIZE=1;
+# KAVRO_SANITIZE_ONLY=asan or =tsan runs one half.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+asan_build=${KAVRO_ASAN_BUILD_DIR:-$here/build-asan}
+tsan_build=${KAVRO_TSAN_BUILD_DIR:-$here/build-tsan}
+only=${KAVRO_SANITIZE_ONLY:-all}
+cc=${KAVRO_SANITIZE_CC:-clang}
+cxx=${KAVRO_SANITIZE_CXX:-clang++}
+
+# Optimised enough to run the suite in reasonable time, with line numbers in the reports.
+# The framework's own Release flags (-O3) are kept out by not using the Release type.
+configure_sanitized() {
+  local dir=$1 flags=$2 link=$3; shift 3
+  cmake -S "$here" -B "$dir" "${launcher[@]}" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$link" -DCMAKE_SHARED_LINKER_FLAGS="$link" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$link" \
+    -DKAVRO_BUILD_TESTS=ON -DKAVRO_BUILD_BENCH=OFF "$@"
+}
+
+started=$SECONDS
+
+if [ "$only" = all ] || [ "$only" = asan ]; then
+  echo "sanitize: AddressSanitizer + UndefinedBehaviorSanitizer in $asan_build"
+  # fuzzer-no-link instruments the library for coverage, so the same build hosts the fuzzers.
+  asan_flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
+  configure_sanitized "$asan_build" "$asan_flags" "-fsanitize=address,undefined" \
+    -DKAVRO_FUZZ=ON
+  # The plug-in's build step runs the instrumented LV2 helper once; a leak report there is
+  # about the framework's helper, not the tests.
+  ASAN_OPTIONS=detect_leaks=0 cmake --build "$asan_build" --parallel "$jobs"
+  echo "sanitize: asan build ready after $((SECONDS - started)) s"
+
+  export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:exitcode=86:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=87"
+  export LSAN_OPTIONS="suppressions=$here/tests/fuzz/lsan.supp:print_suppressions=0"
+  # Left out: the real-time tests (their counting allocator replaces the one ASan needs)
+  # and the tests that load the plug-in into Ardour, which is not instrumented.
+  (cd "$asan_build" && ctest --output-on-failure --parallel "$jobs" --timeout 900 \
+     --exclude-regex '^RealtimeSafety\.|Ardour')
+  echo "sanitize: asan stage done after $((SECONDS - started)) s"
+fi
+
+if [ "$only" = all ] || [ "$only" = tsan ]; then
+  echo "sanitize: ThreadSanitizer in $tsan_build"
+  configure_sanitized "$tsan_build" "-fsanitize=thread -fno-omit-frame-pointer" "-fsanitize=thread"
+  cmake --build "$tsan_build" --parallel "$jobs" --target kavro_stress_tests
+  # Only the stress test is built here, so it runs directly rather than through ctest.
+  TSAN_OPTIONS="halt_on_error=1:exitcode=88:second_deadlock_stack=1:suppressions=$here/tests/stress/tsan.supp" \
+    timeout 900 "$tsan_build/tests/stress/kavro_stress_tests"
+  echo "sanitize: tsan stage done after $((SECONDS - started)) s"
+fi

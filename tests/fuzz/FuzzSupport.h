@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#pragma once
+
+// What every fuzz target needs before its first input: a fresh temporary home (so nothing
+// touches the developer's own settings or themes) and the framework, both for the whole run.
+#include "support/TemporaryHome.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace fuzzsupport
+{
+inline TemporaryHome* home = nullptr;
+
+/** Call from LLVMFuzzerInitialize. The framework stays up until the process ends; the home
+    folder is removed at exit. */
+inline void start()
+{
+    home = new TemporaryHome();
+    new juce::ScopedJuceInitialiser_GUI();
+    std::atexit ([] { delete home; });
+}
+
+/** Stops the run as a crash, with a line saying which property failed. */
+[[noreturn]] inline void fail (const char* what)
+{
+    std::fprintf (stderr, "fuzz: property failed: %s\n", what);
+    std::fflush (stderr);
+    __builtin_trap();
+}
+
+inline void require (bool condition, const char* what)
+{
+    if (! condition)
+        fail (what);
+}
+} // namespace fuzzsupport

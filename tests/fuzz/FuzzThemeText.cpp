@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+// The texts that reach the theme code from files and from the name field: colour values and
+// typed theme names.
+#include "FuzzSupport.h"
+#include "ui/tema/ThemeFiles.h"
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    fuzzsupport::start();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    using fuzzsupport::require;
+
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
+
+    juce::Colour colour (0x12345678u);
+
+    if (ui::tema::parseThemeColour (text, colour))
+    {
+        require (colour.isOpaque(), "parsed colour opaque");
+        juce::Colour again;
+        require (ui::tema::parseThemeColour (ui::tema::formatThemeColour (colour), again) && again == colour,
+                 "formatted colour parses back");
+    }
+    else
+    {
+        require (colour == juce::Colour (0x12345678u), "a failed parse leaves the result alone");
+    }
+
+    const auto name = ui::tema::sanitiseThemeName (text);
+    require (name.length() <= ui::tema::maxThemeNameLength, "name at most 60 characters");
+    require (! name.containsAnyOf ("/\\"), "no path separator");
+    require (name != "." && name != "..", "no step out of the folder");
+
+    for (auto c : name)
+        require (c >= 0x20 && c != 0x7f, "no control character");
+
+    const auto folder = ui::tema::themesFolder();
+    const auto target = ui::tema::themeFileForName (text);
+
+    if (name.isEmpty())
+        require (target == juce::File(), "no file for an empty name");
+    else
+        require (target.getParentDirectory() == folder, "the file stays in the themes folder");
+
+    if (ui::tema::isPlainThemeFileName (text))
+        require (folder.getChildFile (text).getParentDirectory() == folder, "a plain name stays in the folder");
+
+    return 0;
+}
