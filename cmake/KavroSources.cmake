@@ -23,6 +23,13 @@ list(APPEND KAVRO_SOURCES
     ui/tema/Palette.cpp
     ui/tema/ThemeFiles.cpp)
 
+# The main window: editor, meter view, texts, typed trim entry (issue 5).
+list(APPEND KAVRO_SOURCES
+    editor/EditorTexts.cpp
+    editor/MeterView.cpp
+    editor/TypedTrim.cpp
+    editor/KavroEditor.cpp)
+
 # The mixer view that hosts can embed (issue 7).
 list(APPEND KAVRO_SOURCES
     embed/KavroEmbed.cpp

@@ -6,6 +6,7 @@
 #include "StateBlob.h"
 
 #include "embed/KavroEmbedImpl.h"
+#include "editor/KavroEditor.h"
 
 namespace
 {
@@ -112,7 +113,7 @@ bool KavroAudioProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* KavroAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KavroEditor (*this);
 }
 
 bool KavroAudioProcessor::hasEditor() const { return true; }

@@ -1,0 +1,435 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#include "KavroEditor.h"
+
+#include "EditorTexts.h"
+#include "MeterView.h"
+#include "MonoFont.h"
+#include "TypedTrim.h"
+#include "plugin/LevelText.h"
+#include "plugin/UserSettings.h"
+#include "ui/BoldFont.h"
+#include "ui/DrawDial.h"
+#include "ui/tema/Palette.h"
+#include "ui/tema/ThemeFiles.h"
+
+#include <KavroResources.h>
+
+namespace
+{
+constexpr int minWidth = 400, minHeight = 240, maxWidth = 1000, maxHeight = 600;
+constexpr double aspectRatio = 500.0 / 300.0;
+constexpr int valuePlateWidth = 110;
+constexpr float dimmedAlpha = 0.35f;
+
+juce::Colour role (ColourRole r)
+{
+    return ui::tema::colour (r);
+}
+
+/** Position of a parameter's value in its range, 0 … 1, as the dials show it. */
+float proportionOf (const juce::AudioParameterFloat& param)
+{
+    const auto& range = param.getNormalisableRange();
+    return range.convertTo0to1 (range.snapToLegalValue (param.get()));
+}
+
+std::unique_ptr<juce::Drawable> parseEmblem()
+{
+    const auto svg = juce::String::fromUTF8 (KavroResources::emblema_pequeno_svg, KavroResources::emblema_pequeno_svgSize);
+
+    if (const auto xml = juce::XmlDocument::parse (svg))
+        return juce::Drawable::createFromSVG (*xml);
+
+    return {};
+}
+
+/** The value plate under the trim knob, centred in the value row. */
+juce::Rectangle<int> valuePlate (juce::Rectangle<int> valueRow)
+{
+    return { valueRow.getX() + (valueRow.getWidth() - valuePlateWidth) / 2, valueRow.getY(), valuePlateWidth,
+             valueRow.getHeight() };
+}
+} // namespace
+
+//==============================================================================
+KavroEditor::Body::Body (KavroEditor& owner) : editor (owner) {}
+
+void KavroEditor::Body::paint (juce::Graphics& g)
+{
+    editor.paintBody (g);
+}
+
+void KavroEditor::Body::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.getNumberOfClicks() > 1 && editor.trimValueArea.toFloat().contains (e.position))
+        editor.showValueEntry();
+}
+
+//==============================================================================
+KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
+    : juce::AudioProcessorEditor (processorToEdit),
+      processor (processorToEdit),
+      tipsWindow (this, [] { return UserSettings::instance().tipsEnabled(); }),
+      body (*this)
+{
+    auto& settings = UserSettings::instance();
+
+    // The remembered theme goes into the palette before the look-and-feel is installed, so
+    // the first paint is already in the user's colours.
+    ui::tema::restoreChosenTheme (settings);
+    lookAndFeel.applyPalette();
+    setLookAndFeel (&lookAndFeel);
+
+    emblem = parseEmblem();
+
+    body.setVisible (true);
+    addAndMakeVisible (body);
+
+    trimAttachment = std::make_unique<juce::SliderParameterAttachment> (*processor.trimParam, trimKnob, nullptr);
+    trimKnob.onDoubleClick = [this] { showValueEntry(); };
+
+    balanceAttachment = std::make_unique<juce::SliderParameterAttachment> (*processor.balanceParam, balanceKnob, nullptr);
+    balanceKnob.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
+
+    for (auto* knob : { &trimKnob, &balanceKnob })
+    {
+        knob->onValueChange = [this] { body.repaint(); };
+        body.addAndMakeVisible (*knob);
+    }
+
+    for (auto* button : { &invLButton, &invRButton, &monoButton })
+        button->setClickingTogglesState (true);
+
+    invLAttachment = std::make_unique<juce::ButtonParameterAttachment> (*processor.invLParam, invLButton, nullptr);
+    invRAttachment = std::make_unique<juce::ButtonParameterAttachment> (*processor.invRParam, invRButton, nullptr);
+    monoAttachment = std::make_unique<juce::ButtonParameterAttachment> (*processor.monoParam, monoButton, nullptr);
+
+    valueEntry.setJustification (juce::Justification::centred);
+    valueEntry.setFont (monoFont (14.0f));
+    valueEntry.setSelectAllWhenFocused (true);
+    valueEntry.onReturnKey = [this] { commitValueEntry(); };
+    valueEntry.onEscapeKey = [this] { valueEntry.setVisible (false); };
+    valueEntry.onFocusLost = [this] { valueEntry.setVisible (false); };
+    body.addChildComponent (valueEntry);
+
+    langButton.onClick = [this] { toggleLanguage(); };
+
+    tipsButton.setComponentID (ui::TipsWindow::tipsButtonId);
+    tipsButton.getProperties().set ("dot", true);
+    tipsButton.setToggleState (settings.tipsEnabled(), juce::dontSendNotification);
+    tipsButton.onClick = [this] { toggleTips(); };
+
+    body.addAndMakeVisible (aboutZone);
+
+    meter.onClick = [this] { resetMaximum(); };
+    body.addAndMakeVisible (meter);
+
+    for (auto* button : { &invLButton, &invRButton, &monoButton, &langButton, &tipsButton })
+        body.addAndMakeVisible (*button);
+
+    refreshTexts();
+
+    // The stored size is read before anything is resized: every resize stores the new size.
+    const int storedWidth = processor.uiW.load();
+    const int storedHeight = processor.uiH.load();
+
+    setResizable (true, true);
+    getConstrainer()->setFixedAspectRatio (aspectRatio);
+    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+    setSize (canvasWidth, canvasHeight);
+
+    if (storedWidth > 0 && storedHeight > 0)
+    {
+        // The height follows from the width; nearbyint rounds halves to even.
+        const double h = std::nearbyint ((double) storedWidth / getConstrainer()->getFixedAspectRatio());
+
+        if (storedWidth >= minWidth && storedWidth <= maxWidth && h >= minHeight && h <= maxHeight)
+            setSize (storedWidth, (int) h);
+    }
+
+    startTimer (33);
+}
+
+KavroEditor::~KavroEditor()
+{
+    stopTimer();
+
+    // No child may keep a pointer to the look-and-feel member once it is gone.
+    setLookAndFeel (nullptr);
+
+    // The attachments observe the controls, so they go first.
+    monoAttachment.reset();
+    invRAttachment.reset();
+    invLAttachment.reset();
+    balanceAttachment.reset();
+    trimAttachment.reset();
+}
+
+//==============================================================================
+void KavroEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (role (ColourRole::fondo));
+}
+
+void KavroEditor::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+
+    if (w > 0 && w <= KavroAudioProcessor::maxStoredSize && h > 0 && h <= KavroAudioProcessor::maxStoredSize)
+    {
+        processor.uiW.store (w);
+        processor.uiH.store (h);
+    }
+
+    body.setBounds (0, 0, canvasWidth, canvasHeight);
+    body.setTransform (juce::AffineTransform::scale ((float) w / (float) canvasWidth));
+
+    // Everything below is in canvas units, so it always gives the same rectangles.
+    auto area = body.getLocalBounds();
+
+    auto top = area.removeFromTop (48).reduced (12, 10);
+    tipsButton.setBounds (top.removeFromRight (28));
+    top.removeFromRight (4);
+    langButton.setBounds (top.removeFromRight (34));
+
+    aboutZone.setBounds (0, 0, 132, 48);
+
+    area.removeFromBottom (26);
+    auto main = area.reduced (16, 12);
+
+    meterArea = main.removeFromRight (112);
+    meter.setBounds (meterArea);
+    {
+        auto column = meterArea;
+        column.removeFromTop (16);
+        readoutArea = column.removeFromBottom (28);
+        column.removeFromBottom (8);
+        column.removeFromLeft (34);
+        barArea = column;
+    }
+
+    main.removeFromRight (20);
+
+    auto buttons = main.removeFromBottom (32);
+    const int bw = (buttons.getWidth() - 12) / 3;
+    invLButton.setBounds (buttons.removeFromLeft (bw));
+    buttons.removeFromLeft (6);
+    invRButton.setBounds (buttons.removeFromLeft (bw));
+    buttons.removeFromLeft (6);
+    monoButton.setBounds (buttons);
+
+    main.removeFromBottom (10);
+    auto trimColumn = main.removeFromLeft (main.getWidth() * 3 / 5);
+    const auto balanceColumn = main;
+
+    trimColumn.removeFromTop (16);
+    trimValueArea = trimColumn.removeFromBottom (24);
+    const int side = trimColumn.getHeight();
+    trimKnob.setBounds (trimColumn.getX() + (trimColumn.getWidth() - side) / 2, trimColumn.getY(), side, side);
+
+    balanceValueArea = { balanceColumn.getX(), trimValueArea.getY(), balanceColumn.getWidth(), 24 };
+    balanceKnob.setBounds (balanceColumn.getX() + (balanceColumn.getWidth() - 72) / 2, balanceValueArea.getY() - 76, 72, 72);
+}
+
+//==============================================================================
+void KavroEditor::paintKnobLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area)
+{
+    g.setColour (role (ColourRole::rotulos));
+    g.setFont (boldFont (10.0f));
+    g.drawText (text, juce::Rectangle<float> ((float) area.getX(), (float) area.getY() - 16.0f, (float) area.getWidth(), 12.0f),
+                juce::Justification::centred, true);
+}
+
+void KavroEditor::paintBody (juce::Graphics& g)
+{
+    auto& settings = UserSettings::instance();
+
+    g.fillAll (role (ColourRole::fondo));
+
+    // The timer repaints only the meter column; whatever lies outside the area being painted
+    // is skipped, dials included.
+    const juce::Rectangle<int> topBand { 0, 0, canvasWidth, 48 };
+
+    if (g.clipRegionIntersects (topBand))
+    {
+        g.setColour (role (ColourRole::panel));
+        g.fillRect (topBand);
+
+        if (emblem != nullptr)
+            emblem->drawWithin (g, { 10.0f, 10.0f, 28.0f, 28.0f }, juce::RectanglePlacement::centred, 1.0f);
+
+        g.setColour (role (ColourRole::texto));
+        g.setFont (boldFont (18.0f));
+        g.drawText (FixedText::title, juce::Rectangle<float> (52.0f, 0.0f, 80.0f, 48.0f), juce::Justification::centredLeft, true);
+
+        const int langX = langButton.getX();
+        g.setColour (role (ColourRole::rotulos));
+        g.setFont (boldFont (12.0f));
+        g.drawText (editorText (EditorText::subtitle, settings.isEnglish()),
+                    juce::Rectangle<float> ((float) juce::jmin (126, langX - 10), 0.0f, (float) juce::jmax (0, langX - 136), 48.0f),
+                    juce::Justification::centredLeft, true);
+    }
+
+    const auto trimDial = trimKnob.getBounds().reduced (4);
+
+    if (g.clipRegionIntersects (trimDial.expanded (2)))
+        drawDial (g, trimDial.toFloat(), proportionOf (*processor.trimParam), role (ColourRole::destacado), 0.5f, 1.0f, true);
+
+    paintKnobLabel (g, FixedText::trim, { trimValueArea.getX(), trimKnob.getY(), trimValueArea.getWidth(), trimKnob.getHeight() });
+
+    if (g.clipRegionIntersects (trimValueArea))
+    {
+        g.setColour (role (ColourRole::placa));
+        g.fillRoundedRectangle (valuePlate (trimValueArea).toFloat(), 4.0f);
+
+        g.setColour (role (ColourRole::texto));
+        g.setFont (monoFont (14.0f));
+        g.drawText (formatTrimDb (processor.trimParam->get()), trimValueArea.toFloat(), juce::Justification::centred, true);
+    }
+
+    const float dim = processor.getTotalNumInputChannels() == 1 ? dimmedAlpha : 1.0f;
+    const auto balanceDial = balanceKnob.getBounds().reduced (2);
+
+    if (g.clipRegionIntersects (balanceDial.expanded (2)))
+        drawDial (g, balanceDial.toFloat(), proportionOf (*processor.balanceParam), role (ColourRole::acento), 0.5f, dim, false);
+
+    paintKnobLabel (g, FixedText::balance,
+                    { balanceValueArea.getX(), balanceKnob.getY(), balanceValueArea.getWidth(), balanceKnob.getHeight() });
+
+    g.setColour (role (ColourRole::texto).withAlpha (dim));
+    g.setFont (monoFont (13.0f));
+    g.drawText (formatBalance (processor.balanceParam->get()), balanceValueArea.toFloat(), juce::Justification::centred, true);
+
+    if (g.clipRegionIntersects (meterArea))
+        paintMeter (g);
+
+    const juce::Rectangle<int> footer { 0, canvasHeight - 26, canvasWidth, 26 };
+
+    if (g.clipRegionIntersects (footer))
+    {
+        g.setColour (role (ColourRole::panel));
+        g.fillRect (footer);
+
+        g.setColour (role (ColourRole::rotulos));
+        g.setFont (monoFont (11.0f));
+        g.drawText (editorText (EditorText::footer, settings.isEnglish()),
+                    juce::Rectangle<float> (12.0f, (float) footer.getY(), 476.0f, 26.0f), juce::Justification::centredLeft, true);
+    }
+}
+
+void KavroEditor::paintMeter (juce::Graphics& g)
+{
+    const int numBars = processor.getTotalNumInputChannels() == 1 ? 1 : 2;
+    MeterView::paint (g, { meterArea, barArea, readoutArea }, shownPeakDb, numBars, processor.maxPeak.load());
+}
+
+//==============================================================================
+void KavroEditor::timerCallback()
+{
+    // A switch made in another editor of this process shows here within a tick.
+    tipsButton.setToggleState (UserSettings::instance().tipsEnabled(), juce::dontSendNotification);
+
+    if (ui::tema::generation() != lastSeenGeneration)
+        refreshTheme();
+
+    if ((processor.getTotalNumInputChannels() == 1) != oneChannel)
+        refreshTexts();
+
+    updateMeterPeaks();
+    body.repaint (meterArea);
+}
+
+void KavroEditor::updateMeterPeaks()
+{
+    // Both channels every tick, also on a one-channel insert, so no stale peak waits there.
+    for (int i = 0; i < 2; ++i)
+        shownPeakDb[i] = MeterView::fallBack (shownPeakDb[i], processor.editorPeak[i].exchange (0.0f));
+}
+
+void KavroEditor::resetMaximum()
+{
+    processor.maxPeak.exchange (0.0f);
+    body.repaint (meterArea);
+}
+
+void KavroEditor::refreshTheme()
+{
+    lastSeenGeneration = ui::tema::generation();
+    lookAndFeel.applyPalette();
+    repaint();
+}
+
+//==============================================================================
+void KavroEditor::refreshTexts()
+{
+    auto& settings = UserSettings::instance();
+
+    oneChannel = processor.getTotalNumInputChannels() == 1;
+
+    invLButton.setButtonText (FixedText::invLCaption (oneChannel));
+    invRButton.setButtonText (FixedText::invRCaption());
+
+    invRButton.setEnabled (! oneChannel);
+    monoButton.setEnabled (! oneChannel);
+    balanceKnob.setEnabled (! oneChannel);
+
+    invRButton.setAlpha (oneChannel ? dimmedAlpha : 1.0f);
+    monoButton.setAlpha (oneChannel ? dimmedAlpha : 1.0f);
+
+    invLButton.setTooltip (editorText (EditorText::invLTip, settings.isEnglish()));
+    invRButton.setTooltip (editorText (EditorText::invRTip, settings.isEnglish()));
+    monoButton.setTooltip (editorText (EditorText::monoTip, settings.isEnglish()));
+    trimKnob.setTooltip (editorText (EditorText::trimTip, settings.isEnglish()));
+    balanceKnob.setTooltip (editorText (EditorText::balanceTip, settings.isEnglish()));
+    meter.setTooltip (editorText (EditorText::meterTip, settings.isEnglish()));
+
+    if (const auto caption = editorText (EditorText::langCaption, settings.isEnglish()); caption != langButton.getButtonText())
+        langButton.setButtonText (caption);
+
+    langButton.setTooltip (editorText (EditorText::langTip, settings.isEnglish()));
+    tipsButton.setTooltip (editorText (EditorText::tipsTip, settings.isEnglish()));
+    aboutZone.setTooltip (editorText (EditorText::aboutTip, settings.isEnglish()));
+
+    body.repaint();
+}
+
+void KavroEditor::toggleLanguage()
+{
+    auto& settings = UserSettings::instance();
+    settings.setFlag (settings.langCache, "lang", ! settings.isEnglish());
+    refreshTexts();
+}
+
+void KavroEditor::toggleTips()
+{
+    auto& settings = UserSettings::instance();
+    settings.setFlag (settings.tipsCache, "tips", ! settings.tipsEnabled());
+    tipsButton.setToggleState (settings.tipsEnabled(), juce::dontSendNotification);
+}
+
+//==============================================================================
+void KavroEditor::showValueEntry()
+{
+    valueEntry.setBounds (valuePlate (trimValueArea));
+    valueEntry.setText (formatNumber ((double) processor.trimParam->get(), 2), juce::dontSendNotification);
+    valueEntry.setVisible (true);
+    valueEntry.grabKeyboardFocus();
+}
+
+void KavroEditor::commitValueEntry()
+{
+    if (const auto typed = parseTypedTrim (valueEntry.getText()))
+    {
+        auto& param = *processor.trimParam;
+        const auto& range = param.getNormalisableRange();
+        const float v = juce::jlimit (range.start, range.end, (float) *typed);
+
+        param.beginChangeGesture();
+        param.setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (v)));
+        param.endChangeGesture();
+    }
+
+    valueEntry.setVisible (false);
+    body.repaint();
+}

@@ -1,0 +1,245 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+// The real thing on a (virtual) screen: the built Standalone application started, its window
+// captured and closed as a window manager closes it; and the editor in a window of this
+// process, driven through its window's own input path (typed trim entry with real keyboard
+// focus, tooltips with a real mouse pointer). These tests skip themselves unless
+// KAVRO_TEST_ON_SCREEN is set: ctest's editor.on_screen entry runs them under xvfb-run.
+#include "EditorTestSupport.h"
+#include "XScreen.h"
+
+using namespace edtest;
+
+namespace
+{
+juce::File shotFile (const juce::String& name)
+{
+    return renderFolder().getChildFile (name + ".png");
+}
+
+/** Pixels of an image within a tolerance of a colour. */
+int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 2)
+{
+    return area.getWidth() * area.getHeight() - countDifferent (image, area, colour, tolerance);
+}
+
+TEST (StandaloneOnScreen, WindowShowsTheEditorAndClosesCleanly)
+{
+    if (! xscreen::available())
+        GTEST_SKIP() << "on-screen test: ctest runs it under xvfb-run (editor.on_screen)";
+
+    // The window-manager atoms must exist before the application looks them up.
+    xscreen::prepare();
+
+    juce::ChildProcess app;
+    ASSERT_TRUE (app.start (juce::StringArray { KAVRO_STANDALONE_PATH }, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+
+    const auto window = xscreen::findWindow ("KAVRO", 30000, {});
+    ASSERT_NE (window, 0u) << app.readAllProcessOutput();
+
+    // Wait until the editor has painted: its top band and its footer band in the panel colour.
+    const auto panel = ui::tema::turquesa()[ColourRole::panel];
+    juce::Image shot;
+    juce::Rectangle<int> bounds;
+
+    for (int attempt = 0; attempt < 200; ++attempt)
+    {
+        bounds = xscreen::screenBounds (window);
+        shot = xscreen::captureScreen (bounds);
+
+        if (shot.isValid() && countNear (shot, shot.getBounds(), panel, 0) > 500 * 48)
+            break;
+
+        juce::Thread::sleep (50);
+    }
+
+    ASSERT_TRUE (shot.isValid());
+    ASSERT_TRUE (xscreen::savePng (shot, shotFile ("standalone_window")));
+
+    // The editor sits at the bottom of the application's window, 500 × 300 at first.
+    ASSERT_GE (bounds.getWidth(), 500);
+    ASSERT_GE (bounds.getHeight(), 300);
+    const juce::Point<int> origin { (bounds.getWidth() - 500) / 2, bounds.getHeight() - 300 };
+    const auto at = [&] (int x, int y) { return shot.getPixelAt (origin.x + x, origin.y + y); };
+    const auto palette = ui::tema::turquesa();
+
+    EXPECT_TRUE (colourNear (at (300, 3), palette[ColourRole::panel], 0));
+    EXPECT_TRUE (colourNear (at (300, 277), palette[ColourRole::panel], 0));
+    EXPECT_TRUE (colourNear (at (300, 55), palette[ColourRole::fondo], 0));
+    EXPECT_TRUE (colourNear (at (415, 150), palette[ColourRole::placa], 0));
+    EXPECT_TRUE (colourNear (at (377, 240), palette[ColourRole::placa], 0));
+    EXPECT_TRUE (colourNear (at (64, 208), palette[ColourRole::placa], 0));
+
+    xscreen::requestClose (window);
+    ASSERT_TRUE (app.waitForProcessToFinish (20000)) << "the application did not quit on the close request";
+    EXPECT_EQ (app.getExitCode(), 0u);
+
+    const auto output = app.readAllProcessOutput();
+    EXPECT_FALSE (output.contains ("Leaked objects")) << output;
+    EXPECT_FALSE (output.contains ("JUCE Assertion")) << output;
+}
+
+/** The editor in a window of its own on the screen, at 1000 × 600. */
+class EditorOnScreen : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+
+        if (! xscreen::available())
+            GTEST_SKIP() << "on-screen test: ctest runs it under xvfb-run (editor.on_screen)";
+
+        xscreen::prepare();
+        xscreen::movePointerTo ({ 1200, 900 });
+        open (2, true);
+        editor->setSize (1000, 600);
+        editor->setTopLeftPosition (20, 20);
+        editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        editor->setVisible (true);
+        ASSERT_TRUE (pumpUntil (5000, [this] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+        editor->toFront (true);
+        ASSERT_TRUE (pumpUntil (5000, [] { return juce::Process::isForegroundProcess(); }));
+        pumpUntil (200);
+        onScreen = true;
+    }
+
+    void TearDown() override
+    {
+        if (onScreen)
+            editor->removeFromDesktop();
+
+        EditorTest::TearDown();
+    }
+
+    /** A press and release at a canvas point, through the window's own mouse input. */
+    void click (juce::Point<float> canvasPoint)
+    {
+        auto* peer = editor->getPeer();
+        const auto p = canvasPoint * 2.0f;
+        const auto now = juce::Time::currentTimeMillis() + clickTime;
+        clickTime += 30;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, juce::ModifierKeys::leftButtonModifier,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 10);
+    }
+
+    void doubleClick (juce::Point<float> canvasPoint)
+    {
+        click (canvasPoint);
+        click (canvasPoint);
+        pumpUntil (50);
+    }
+
+    void typeKeys (const juce::String& text)
+    {
+        for (auto c : text)
+            editor->getPeer()->handleKeyPress (juce::KeyPress ((int) c, juce::ModifierKeys(), c));
+    }
+
+    juce::Image screenshot (const juce::String& name)
+    {
+        pumpUntil (150);
+        const auto image = xscreen::captureScreen (editor->getScreenBounds());
+        EXPECT_TRUE (xscreen::savePng (image, shotFile (name)));
+        return image;
+    }
+
+    bool onScreen = false;
+    juce::int64 clickTime = 0;
+};
+
+TEST_F (EditorOnScreen, TypedEntryTakesTheFocusSelectsEverythingAndAppliesReturn)
+{
+    auto& field = access->valueEntry();
+    processor->trimParam->setValueNotifyingHost (processor->trimParam->convertTo0to1 (-3.5f));
+    pumpUntil (50);
+
+    // A single click on the value row does nothing; a double-click opens the field.
+    click ({ 116.0f, 208.0f });
+    pumpUntil (500);
+    EXPECT_FALSE (field.isVisible());
+
+    doubleClick ({ 116.0f, 208.0f });
+    ASSERT_TRUE (pumpUntil (1000, [&] { return field.hasKeyboardFocus (true); }));
+    EXPECT_TRUE (field.isVisible());
+    EXPECT_EQ (field.getText(), juce::String::fromUTF8 ("\xe2\x88\x92" "3,50"));
+    EXPECT_EQ (field.getHighlightedRegion(), juce::Range<int> (0, field.getText().length()));
+
+    const auto open = screenshot ("typed_entry_open");
+    EXPECT_TRUE (colourNear (open.getPixelAt (130, 400), role (ColourRole::placa), 0));   // plate around the field
+
+    // The first key replaces the whole text.
+    ParameterRecorder host (*processor->trimParam);
+    typeKeys ("6,5");
+    EXPECT_EQ (field.getText(), "6,5");
+    editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil (1000, [&] { return ! field.isVisible(); }));
+    EXPECT_EQ (processor->trimParam->get(), 6.5f);
+    EXPECT_EQ (host.gestureStarts, 1);
+    EXPECT_EQ (host.gestureEnds, 1);
+
+    screenshot ("typed_entry_applied");
+}
+
+TEST_F (EditorOnScreen, TypedEntryClosesWithoutChangeOnEscapeAndWhenFocusMovesAway)
+{
+    auto& field = access->valueEntry();
+    ParameterRecorder host (*processor->trimParam);
+
+    // Escape.
+    doubleClick ({ 116.0f, 136.0f });   // on the knob
+    ASSERT_TRUE (pumpUntil (1000, [&] { return field.hasKeyboardFocus (true); }));
+    typeKeys ("12");
+    editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (pumpUntil (1000, [&] { return ! field.isVisible(); }));
+
+    // A click on a control that takes the focus (the left polarity button).
+    doubleClick ({ 116.0f, 208.0f });
+    ASSERT_TRUE (pumpUntil (1000, [&] { return field.hasKeyboardFocus (true); }));
+    typeKeys ("-9");
+    click ({ 70.0f, 246.0f });
+    EXPECT_TRUE (pumpUntil (1000, [&] { return ! field.isVisible(); }));
+
+    // Another window taking the focus.
+    doubleClick ({ 116.0f, 208.0f });
+    ASSERT_TRUE (pumpUntil (1000, [&] { return field.hasKeyboardFocus (true); }));
+    typeKeys ("20");
+    juce::TextEditor elsewhere;
+    elsewhere.setBounds (1100, 700, 100, 30);
+    elsewhere.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    elsewhere.setVisible (true);
+    pumpUntil (3000, [&] { return elsewhere.isShowing(); });
+    elsewhere.toFront (true);
+    elsewhere.grabKeyboardFocus();
+    EXPECT_TRUE (pumpUntil (2000, [&] { return ! field.isVisible(); }));
+    elsewhere.removeFromDesktop();
+
+    EXPECT_EQ (processor->trimParam->get(), 0.0f);
+    EXPECT_EQ (host.gestureStarts, 0);
+}
+
+TEST_F (EditorOnScreen, TooltipsShowWhileTipsAreOnAndOnlyTheTipsButtonsOwnWhileOff)
+{
+    auto& tips = access->tipsWindow();
+    const auto screen = [this] (juce::Point<float> canvasPoint)
+    {
+        return editor->localPointToGlobal ((canvasPoint * 2.0f).toInt());
+    };
+
+    xscreen::movePointerTo (screen ({ 116.0f, 136.0f }));   // over the trim knob
+    ASSERT_TRUE (pumpUntil (4000, [&] { return tips.isVisible(); }));
+    screenshot ("tooltip_tips_on");
+
+    // Tips off: the tip goes, none comes for another control, the tips button keeps its own.
+    editor->toggleTips();
+    EXPECT_TRUE (pumpUntil (2000, [&] { return ! tips.isVisible(); }));
+    xscreen::movePointerTo (screen ({ 284.0f, 156.0f }));   // over the balance knob
+    pumpUntil (1500);
+    EXPECT_FALSE (tips.isVisible());
+
+    xscreen::movePointerTo (screen ({ 474.0f, 24.0f }));    // over the tips button
+    ASSERT_TRUE (pumpUntil (4000, [&] { return tips.isVisible(); }));
+    screenshot ("tooltip_tips_off_on_tips_button");
+}
+} // namespace
