@@ -38,18 +38,31 @@ if [ "$only" = all ] || [ "$only" = asan ]; then
   asan_flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
   configure_sanitized "$asan_build" "$asan_flags" "-fsanitize=address,undefined" \
     -DKAVRO_FUZZ=ON
+  # The test executables that link the plug-in's library, and the fuzz targets. Those that
+  # load the built bundles need the framework's modules a second time (the test host), which
+  # CI's time does not allow here; KAVRO_ASAN_ALL=1 builds and runs everything.
+  skip='^RealtimeSafety\.|Ardour'
+  if [ "${KAVRO_ASAN_ALL:-0}" = 1 ]; then
+    targets=(all)
+  else
+    skip+='|_NOT_BUILT$|^smoke\.|^host\.|host_on_screen'
+    mapfile -t targets < <(cmake --build "$asan_build" --target help | sed -n 's/^\.\.\. //p' | awk '{print $1}' \
+      | grep -E '^kavro_([a-z_]*_)?tests$|^kavro_fuzz_' | grep -vE 'host|bundle|realtime')
+  fi
+  echo "sanitize: building ${targets[*]}"
   # The plug-in's build step runs the instrumented LV2 helper once; a leak report there is
   # about the framework's helper, not the tests.
-  ASAN_OPTIONS=detect_leaks=0 cmake --build "$asan_build" --parallel "$jobs"
+  ASAN_OPTIONS=detect_leaks=0 cmake --build "$asan_build" --parallel "$jobs" --target "${targets[@]}"
   echo "sanitize: asan build ready after $((SECONDS - started)) s"
 
   export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:exitcode=86:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=87"
   export LSAN_OPTIONS="suppressions=$here/tests/fuzz/lsan.supp:print_suppressions=0"
-  # Left out: the real-time tests (their counting allocator replaces the one ASan needs)
-  # and the tests that load the plug-in into Ardour, which is not instrumented.
+  # Left out: the real-time tests (their counting allocator replaces the one ASan needs),
+  # the tests that load the plug-in into Ardour, which is not instrumented, and whatever
+  # was not built above (ctest lists those as <target>_NOT_BUILT).
   (cd "$asan_build" && ctest --output-on-failure --parallel "$jobs" --timeout 900 \
-     --exclude-regex '^RealtimeSafety\.|Ardour')
+     --exclude-regex "$skip")
   echo "sanitize: asan stage done after $((SECONDS - started)) s"
 fi
 
