@@ -40,6 +40,10 @@ inline bool isEmbedInterfaceId (const char* iid) noexcept
 /** The answer to a query for an interface that the view does not offer (E_NOINTERFACE). */
 inline constexpr Steinberg::tresult noInterface = static_cast<Steinberg::tresult> (0x80004002u);
 
+// Component-model interfaces have no virtual destructor: objects are never deleted through
+// them, only released.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor")
+
 /** The embedding interface: the three FUnknown operations, then one message operation. */
 class IReaperUIEmbedInterface : public Steinberg::FUnknown
 {
@@ -50,6 +54,8 @@ public:
 protected:
     ~IReaperUIEmbedInterface() = default;
 };
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 /** Message numbers the view answers (the Windows message numbers). */
 namespace messages

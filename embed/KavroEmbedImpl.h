@@ -53,6 +53,8 @@ public:
     /** Sets the trim, limited to ±24 dB and snapped to the parameter's grid, telling the host. */
     void setTrimDb (float dB);
 
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor")
+
     /** The object handed to the host. Its lifetime is the processor's: release never frees. */
     class Ui final : public reaper::IReaperUIEmbedInterface
     {
@@ -71,6 +73,8 @@ public:
         Ui (const Ui&) = delete;
         Ui& operator= (const Ui&) = delete;
     };
+
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
     KavroAudioProcessor& processor;
     Ui ui;

@@ -1,0 +1,339 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#pragma once
+
+#include "embed/KavroEmbedImpl.h"
+#include "plugin/KavroAudioProcessor.h"
+#include "plugin/LevelText.h"
+#include "plugin/UserSettings.h"
+#include "support/ProcessorHarness.h"
+#include "ui/DrawDial.h"
+#include "ui/tema/Palette.h"
+#include "ui/tema/ThemeFiles.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace embedtest
+{
+/** A host bitmap of the test's own: 32-bit pixels, rows top-down or bottom-up, a row span that
+    may be wider than the picture, and guard words before and after the pixel area. Every word
+    starts as `untouched`, so writes outside the picture show. */
+class TestBitmap final : public reaper::EmbedBitmap
+{
+public:
+    static constexpr std::uint32_t untouched = 0xa5c3e1f7u;
+    static constexpr int guardWords = 64;
+    static constexpr int spanOfWidth = std::numeric_limits<int>::min();
+
+    TestBitmap (int w, int h, bool bottomUpIn = false, int rowSpan = spanOfWidth)
+        : width (w), height (h), span (rowSpan == spanOfWidth ? w : rowSpan), bottomUp (bottomUpIn),
+          storage (static_cast<std::size_t> (2 * guardWords + juce::jmax (0, span) * juce::jmax (0, h)), untouched)
+    {
+    }
+
+    void* getPixels() override { return nullPixels ? nullptr : storage.data() + guardWords; }
+    int getWidth() override { return width; }
+    int getHeight() override { return height; }
+    int getRowSpan() override { return span; }
+    bool isBottomUp() override { ++bottomUpQuestions; return bottomUp; }
+
+    /** The stored word of picture pixel (x, y), y = 0 at the top whatever the row order. */
+    std::uint32_t word (int x, int y) const
+    {
+        const int row = bottomUp ? height - 1 - y : y;
+        return storage[static_cast<std::size_t> (guardWords + row * span + x)];
+    }
+
+    /** Picture pixel (x, y) as a colour (the words are premultiplied ARGB; opaque here). */
+    juce::Colour at (int x, int y) const { return juce::Colour (word (x, y)); }
+
+    juce::Image toImage() const
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const auto w = word (x, y);
+                std::memcpy (data.getPixelPointer (x, y), &w, 4);
+            }
+
+        return image;
+    }
+
+    bool everyWordUntouched() const
+    {
+        for (auto w : storage)
+            if (w != untouched)
+                return false;
+
+        return true;
+    }
+
+    bool guardsAndPaddingUntouched() const
+    {
+        for (int i = 0; i < guardWords; ++i)
+            if (storage[static_cast<std::size_t> (i)] != untouched
+                || storage[storage.size() - 1 - static_cast<std::size_t> (i)] != untouched)
+                return false;
+
+        for (int row = 0; row < height; ++row)
+            for (int x = width; x < span; ++x)
+                if (storage[static_cast<std::size_t> (guardWords + row * span + x)] != untouched)
+                    return false;
+
+        return true;
+    }
+
+    int width, height, span;
+    bool bottomUp;
+    bool nullPixels = false;
+    int bottomUpQuestions = 0;
+    std::vector<std::uint32_t> storage;
+};
+
+inline bool everyPixelOpaque (const TestBitmap& bitmap)
+{
+    for (int y = 0; y < bitmap.height; ++y)
+        for (int x = 0; x < bitmap.width; ++x)
+            if ((bitmap.word (x, y) >> 24) != 0xffu)
+                return false;
+
+    return true;
+}
+
+inline bool samePicture (const TestBitmap& a, const TestBitmap& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return false;
+
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.word (x, y) != b.word (x, y))
+                return false;
+
+    return true;
+}
+
+/** A draw-information record of the test's own: zeroed bytes, longer than what the view
+    reads, with the fields written at their byte positions. */
+struct DrawRecord
+{
+    static constexpr std::size_t scale = 4, wheel = 8, width = 24, height = 28, mouseX = 32, mouseY = 36, flags = 40;
+
+    DrawRecord& set (std::size_t position, std::int32_t value)
+    {
+        std::memcpy (bytes.data() + position, &value, sizeof (value));
+        return *this;
+    }
+
+    std::intptr_t address() const { return reinterpret_cast<std::intptr_t> (bytes.data()); }
+
+    static DrawRecord paint (int scaleValue = 256, int flagBits = 0)
+    {
+        DrawRecord r;
+        r.set (scale, scaleValue).set (flags, flagBits);
+        return r;
+    }
+
+    static DrawRecord mouse (int x, int y, int w = 120, int h = 40, int scaleValue = 256)
+    {
+        DrawRecord r;
+        r.set (scale, scaleValue).set (width, w).set (height, h).set (mouseX, x).set (mouseY, y);
+        return r;
+    }
+
+    alignas (8) std::array<unsigned char, 96> bytes {};
+};
+
+/** Largest difference of any channel. */
+inline int channelDistance (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()));
+}
+
+/** Pixels of a region that differ between two images of the same size. */
+inline int countDifferences (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> region)
+{
+    int n = 0;
+    region = region.getIntersection (a.getBounds());
+
+    for (int y = region.getY(); y < region.getBottom(); ++y)
+        for (int x = region.getX(); x < region.getRight(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++n;
+
+    return n;
+}
+
+inline int countNear (const juce::Image& image, juce::Rectangle<int> region, juce::Colour colour, int tolerance = 2)
+{
+    int n = 0;
+    region = region.getIntersection (image.getBounds());
+
+    for (int y = region.getY(); y < region.getBottom(); ++y)
+        for (int x = region.getX(); x < region.getRight(); ++x)
+            if (channelDistance (image.getPixelAt (x, y), colour) <= tolerance)
+                ++n;
+
+    return n;
+}
+
+/** The expected picture of one element: the background and that element alone, drawn in view
+    units at the view's scale. */
+inline juce::Image reference (int W, int H, float scale, const std::function<void (juce::Graphics&)>& element)
+{
+    juce::Image image (juce::Image::ARGB, W, H, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    g.fillAll (ui::tema::colour (ColourRole::fondo));
+    element (g);
+    return image;
+}
+
+inline juce::Font monospaced (float height)
+{
+    return juce::Font (juce::FontOptions (juce::Font::getDefaultMonospacedFontName(), height, juce::Font::plain));
+}
+
+inline juce::Rectangle<int> roundedRect (juce::Rectangle<float> r)
+{
+    return { juce::roundToInt (r.getX()), juce::roundToInt (r.getY()), juce::roundToInt (r.getWidth()),
+             juce::roundToInt (r.getHeight()) };
+}
+
+/** Expected text element: the text in a monospaced font of the given height, fitted into the
+    rounded rectangle with the justification, one line, horizontal scale down to 0.6. */
+inline std::function<void (juce::Graphics&)> textElement (const juce::String& text, juce::Rectangle<float> area,
+                                                          float fontHeight, juce::Justification justification,
+                                                          juce::Colour colour)
+{
+    return [=] (juce::Graphics& g)
+    {
+        g.setColour (colour);
+        g.setFont (monospaced (fontHeight));
+        g.drawFittedText (text, roundedRect (area), justification, 1, 0.6f);
+    };
+}
+
+/** Saves an image as PNG in the test renders folder of the build tree. */
+inline void savePng (const juce::Image& image, const juce::String& name)
+{
+    const auto file = juce::File (KAVRO_EMBED_RENDER_DIR).getChildFile (name + ".png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    ASSERT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
+}
+
+/** Records the trim parameter's gestures and changes as the host sees them. */
+struct HostLog final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        if (index == 0)
+            ++changes;
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        if (index == 0)
+            ++begins;
+    }
+
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        if (index == 0)
+            ++ends;
+    }
+
+    void reset() { begins = ends = changes = 0; }
+
+    int begins = 0, ends = 0, changes = 0;
+};
+
+/** The view as the host gets it: through the extension's edit-controller query. */
+inline reaper::IReaperUIEmbedInterface* viewOf (KavroAudioProcessor& p)
+{
+    void* obj = nullptr;
+    const auto result = p.getVST3ClientExtensions()->queryIEditController (
+        reinterpret_cast<const char*> (reaper::embedInterfaceId), &obj);
+    EXPECT_EQ (result, 0);
+    return static_cast<reaper::IReaperUIEmbedInterface*> (obj);
+}
+
+/** Every test starts as a fresh process of a fresh user would: no settings, Turquesa not yet
+    applied (generation 0), no modifier keys held, and a clock that only moves when told. */
+class EmbedFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        ASSERT_TRUE (home.getFileName().startsWith ("kavro-home-")) << home.getFullPathName();
+
+        for (const auto& f : home.findChildFiles (juce::File::findFilesAndDirectories, false))
+            f.deleteRecursively();
+
+        UserSettings::instance().resetCachesForTesting();
+        ui::tema::resetCurrentThemeForTesting();
+        KavroEmbed::Impl::setClockForTesting ([this] { return clockMs; });
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+        processor.addListener (&hostLog);
+    }
+
+    void TearDown() override
+    {
+        processor.removeListener (&hostLog);
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+        KavroEmbed::Impl::setClockForTesting ({});
+        ui::tema::resetCurrentThemeForTesting();
+    }
+
+    std::intptr_t send (int message, std::intptr_t p2 = 0, std::intptr_t p3 = 0)
+    {
+        return view->embedMessage (message, p2, p3);
+    }
+
+    std::intptr_t paint (TestBitmap& bitmap, int scale = 256, int flags = 0)
+    {
+        const auto record = DrawRecord::paint (scale, flags);
+        return send (reaper::messages::paint, reinterpret_cast<std::intptr_t> (static_cast<reaper::EmbedBitmap*> (&bitmap)),
+                     record.address());
+    }
+
+    /** A mouse message at a point in view units of a 120 × 40 view at 100 %. */
+    std::intptr_t mouse (int message, int x, int y, int wheel = 0)
+    {
+        auto record = DrawRecord::mouse (x, y);
+        record.set (DrawRecord::wheel, wheel);
+        return send (message, 0, record.address());
+    }
+
+    float trim() const { return processor.trimParam->get(); }
+    void setTrim (float dB) { ProcessorHarness::set (processor.trimParam, dB); }
+
+    static void hold (int modifierFlags) { juce::ModifierKeys::currentModifiers = juce::ModifierKeys (modifierFlags); }
+
+    ProcessorHarness harness;
+    KavroAudioProcessor& processor = harness.processor;
+    KavroEmbed::Impl& impl = *processor.embed->impl;
+    reaper::IReaperUIEmbedInterface* view = viewOf (processor);
+    HostLog hostLog;
+    double clockMs = 1000.0;
+};
+} // namespace embedtest
