@@ -34,17 +34,29 @@ bool pumpUntil (int milliseconds, const std::function<bool()>& done = {})
     return done && done();
 }
 
-/** The editor size that the plug-in keeps in its state (attributes uiW and uiH). */
+/** The editor size that the plug-in keeps in its state (attributes uiW and uiH of its root
+    element), read from the state the host saves: the hosting wraps the plug-in's own state,
+    base64-encoded, in an element IComponent. */
 juce::Point<int> storedSize (juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock state;
     plugin.getStateInformation (state);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
 
-    if (xml == nullptr)
+    if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
         return {};
 
-    return { xml->getIntAttribute ("uiW"), xml->getIntAttribute ("uiH") };
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText());
+
+    // The plug-in's state is the framework's XML-in-binary form: find it inside the block.
+    const auto* bytes = static_cast<const char*> (component.getData());
+
+    for (size_t i = 0; i + 8 <= component.getSize(); ++i)
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (bytes + i, (int) (component.getSize() - i)))
+            return { xml->getIntAttribute ("uiW"), xml->getIntAttribute ("uiH") };
+
+    return {};
 }
 
 juce::File shotFile (const juce::String& name)

@@ -185,38 +185,51 @@ TEST_F (EditorOnScreen, TypedEntryTakesTheFocusSelectsEverythingAndAppliesReturn
 TEST_F (EditorOnScreen, TypedEntryClosesWithoutChangeOnEscapeAndWhenFocusMovesAway)
 {
     auto& field = access->valueEntry();
-    ParameterRecorder host (*processor->trimParam);
+    const auto openField = [&] (juce::Point<float> where)
+    {
+        doubleClick (where);
+        return pumpUntil (1000, [&] { return field.hasKeyboardFocus (true); });
+    };
 
-    // Escape.
-    doubleClick ({ 116.0f, 136.0f });   // on the knob
-    ASSERT_TRUE (pumpUntil (1000, [&] { return field.hasKeyboardFocus (true); }));
-    typeKeys ("12");
-    editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-    ASSERT_TRUE (pumpUntil (1000, [&] { return ! field.isVisible(); }));
+    // Escape. (Opened from the knob: a press on a knob is a gesture of its own, so the host
+    // is watched only from the moment the field is open.)
+    ASSERT_TRUE (openField ({ 116.0f, 136.0f }));
+    {
+        ParameterRecorder host (*processor->trimParam);
+        typeKeys ("12");
+        editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        EXPECT_TRUE (pumpUntil (1000, [&] { return ! field.isVisible(); }));
+        EXPECT_EQ (host.gestureStarts + host.changes, 0);
+    }
 
     // A click on a control that takes the focus (the left polarity button).
-    doubleClick ({ 116.0f, 208.0f });
-    ASSERT_TRUE (pumpUntil (1000, [&] { return field.hasKeyboardFocus (true); }));
-    typeKeys ("-9");
-    click ({ 70.0f, 246.0f });
-    EXPECT_TRUE (pumpUntil (1000, [&] { return ! field.isVisible(); }));
+    ASSERT_TRUE (openField ({ 116.0f, 208.0f }));
+    {
+        ParameterRecorder host (*processor->trimParam);
+        typeKeys ("-9");
+        click ({ 70.0f, 246.0f });
+        EXPECT_TRUE (pumpUntil (1000, [&] { return ! field.isVisible(); }));
+        EXPECT_EQ (host.gestureStarts + host.changes, 0);
+    }
 
     // Another window taking the focus.
-    doubleClick ({ 116.0f, 208.0f });
-    ASSERT_TRUE (pumpUntil (1000, [&] { return field.hasKeyboardFocus (true); }));
-    typeKeys ("20");
-    juce::TextEditor elsewhere;
-    elsewhere.setBounds (1100, 700, 100, 30);
-    elsewhere.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    elsewhere.setVisible (true);
-    pumpUntil (3000, [&] { return elsewhere.isShowing(); });
-    elsewhere.toFront (true);
-    elsewhere.grabKeyboardFocus();
-    EXPECT_TRUE (pumpUntil (2000, [&] { return ! field.isVisible(); }));
-    elsewhere.removeFromDesktop();
+    ASSERT_TRUE (openField ({ 116.0f, 208.0f }));
+    {
+        ParameterRecorder host (*processor->trimParam);
+        typeKeys ("20");
+        juce::TextEditor elsewhere;
+        elsewhere.setBounds (1100, 700, 100, 30);
+        elsewhere.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        elsewhere.setVisible (true);
+        pumpUntil (3000, [&] { return elsewhere.isShowing(); });
+        elsewhere.toFront (true);
+        elsewhere.grabKeyboardFocus();
+        EXPECT_TRUE (pumpUntil (2000, [&] { return ! field.isVisible(); }));
+        elsewhere.removeFromDesktop();
+        EXPECT_EQ (host.gestureStarts + host.changes, 0);
+    }
 
     EXPECT_EQ (processor->trimParam->get(), 0.0f);
-    EXPECT_EQ (host.gestureStarts, 0);
 }
 
 TEST_F (EditorOnScreen, TooltipsShowWhileTipsAreOnAndOnlyTheTipsButtonsOwnWhileOff)
