@@ -111,6 +111,49 @@ TEST_F (Meter, EachTickTakesThePeaksAndTheBarsFallBack)
     }
 }
 
+TEST_F (Meter, BarsAtTheEndsOfTheScale)
+{
+    struct Case
+    {
+        float peak;
+        const char* what;
+        bool levelAt225;   // accent at the foot of the bar
+        bool accentAt84;   // accent just below the 0 dB line
+        bool alertAt81;    // alert between +1.6 dB and 0 dB
+        bool alertAt76;    // alert at the very top (+3 dB)
+    };
+
+    const Case cases[] {
+        { 1.0f, "exactly 0 dBTP: up to the 0 dB line, no alert", true, true, false, false },
+        { 2.0f, "+6 dBTP: drawn as +3, the full bar", true, true, true, true },
+        { 0.001f, "-60 dBTP: no level", false, false, false, false },
+        { 0.0011f, "just above -60 dBTP: a sliver at the foot", true, false, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        open();
+        processor->editorPeak[0] = c.peak;
+        processor->editorPeak[1] = c.peak;
+        tick();
+        const auto image = snapshot();
+
+        for (const float x : { 415.0f, 470.0f })
+        {
+            const auto expect = [&] (float y, bool on, juce::Colour onColour)
+            {
+                EXPECT_TRUE (colourNear (canvasPixel (image, x, y), on ? onColour : role (ColourRole::placa), 0)) << x << ", " << y;
+            };
+
+            expect (225.5f, c.levelAt225, role (ColourRole::acento));
+            expect (84.0f, c.accentAt84, role (ColourRole::acento));
+            expect (81.2f, c.alertAt81, ui::tema::alerta);
+            expect (76.2f, c.alertAt76, ui::tema::alerta);
+        }
+    }
+}
+
 TEST_F (Meter, MonoInsertStillTakesTheSecondPeakEveryTick)
 {
     open (1);
