@@ -195,8 +195,8 @@ int KavroEmbed::Impl::paintView (reaper::EmbedBitmap* bitmap, const void* drawIn
         const float h = static_cast<float> (H) / s;
         const auto L = layoutView (w, h);
 
-        // The whole picture: (0, 0, w, h) in view units, without a fractional edge left open.
-        g.fillAll (ui::tema::colour (ColourRole::fondo));
+        g.setColour (ui::tema::colour (ColourRole::fondo));
+        g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, h));
 
         const auto& knob = L.knob;
         drawDial (g,
@@ -372,7 +372,7 @@ Steinberg::uint32 PLUGIN_API KavroEmbed::Impl::Ui::release()
 
 std::intptr_t PLUGIN_API KavroEmbed::Impl::Ui::embedMessage (int message, std::intptr_t p2, std::intptr_t p3)
 {
-    auto& impl = *owner->impl;
+    auto& view = *owner->impl;
     const auto* const record = reinterpret_cast<const void*> (p3);
 
     switch (message)
@@ -381,7 +381,7 @@ std::intptr_t PLUGIN_API KavroEmbed::Impl::Ui::embedMessage (int message, std::i
             return 1;
 
         case reaper::messages::paint:
-            return impl.paintView (reinterpret_cast<reaper::EmbedBitmap*> (p2), record);
+            return view.paintView (reinterpret_cast<reaper::EmbedBitmap*> (p2), record);
 
         case reaper::messages::getMinMaxInfo:
         {
@@ -400,7 +400,7 @@ std::intptr_t PLUGIN_API KavroEmbed::Impl::Ui::embedMessage (int message, std::i
         case reaper::messages::leftButtonUp:
         case reaper::messages::leftDoubleClick:
         case reaper::messages::mouseWheel:
-            return impl.handleMouse (message, record);
+            return view.handleMouse (message, record);
 
         default:
             return 0;

@@ -400,7 +400,10 @@ TEST_F (EmbedPaint, EveryPixelIsOpaqueAtAnySizeAndScale)
     };
 
     for (const auto& c : { Case { 121, 41, 256 }, Case { 37, 23, 300 }, Case { 400, 200, 256 }, Case { 1, 1, 256 },
-                           Case { 3, 50, 999 }, Case { 200, 60, 1 }, Case { 333, 111, 384 }, Case { 800, 400, 512 } })
+                           Case { 3, 50, 999 }, Case { 200, 60, 1 }, Case { 333, 111, 384 }, Case { 800, 400, 512 },
+                           // Absurd scales: the whole view in a fraction of a pixel, or a pixel
+                           // holding a million view units.
+                           Case { 120, 40, std::numeric_limits<int>::max() }, Case { 4096, 64, 1 } })
     {
         SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h) + " at " + juce::String (c.scale));
         TestBitmap bitmap (c.w, c.h);
