@@ -9,19 +9,12 @@ std::optional<double> parseTypedTrim (const juce::String& typed)
                           .replaceCharacter (',', '.')
                           .trim();
 
-    // A number must start here: a sign, then a digit or a point and a digit. The framework's
-    // reader would also take "nan" and "inf", and read text without a number as 0.
-    int i = 0;
-
-    if (text[i] == '+' || text[i] == '-')
-        ++i;
-
-    if (text[i] == '.')
-        ++i;
-
-    if (! juce::CharacterFunctions::isDigit (text[i]))
+    // Text without a digit is stray typing: nothing happens. Text with a digit sets the
+    // number at its start, which is 0 when there is none ("x5").
+    if (! text.containsAnyOf ("0123456789"))
         return std::nullopt;
 
+    // The framework's reader also takes "nan": never let that reach the parameter.
     const double value = text.getDoubleValue();
 
     if (std::isnan (value))

@@ -7,7 +7,6 @@
 
 /** The trim value typed into the editor's value field, in dB, not yet limited to the
     parameter's range: the number at the start of the text, after "−" has become "-" and ","
-    the decimal point, with white space at both ends removed ("+3,5 dB" gives 3.5, "1e1" 10).
-    Nothing when the text does not start with a number ("abc", "x5", "nan"), so that stray
-    typing never moves the trim. */
+    the decimal point, with white space at both ends removed ("+3,5 dB" gives 3.5, "1e1" 10,
+    "x5" 0). Nothing for text without a digit ("abc") or text that reads as NaN ("nan5"). */
 std::optional<double> parseTypedTrim (const juce::String& typed);

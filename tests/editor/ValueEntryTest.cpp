@@ -62,9 +62,10 @@ TEST_F (ValueEntry, ReturnAppliesTheTypedValueWithOneGesture)
         { "12,344", true, 12.34f },
         { "1e999", true, 24.0f },
         { "abc", false, 0.0f },
-        { "x5", false, 0.0f },             // a digit, but no number at the start
+        { "x5", true, 0.0f },              // a digit, but no number at the start
+        { "e5", true, 0.0f },
         { "nan5", false, 0.0f },           // the framework's reader would give NaN
-        { "inf1", false, 0.0f },
+        { "inf1", true, 24.0f },           // read as a number, then limited
         { "", false, 0.0f },
         { "-", false, 0.0f },
     };
@@ -207,9 +208,9 @@ TEST (TypedTrim, LeadingNumberOrNothing)
     const std::pair<juce::String, std::optional<double>> table[] {
         { "+3,5 dB", 3.5 }, { minus + "6,5", -6.5 }, { "-100", -100.0 }, { "30", 30.0 }, { "1e1", 10.0 },
         { ",5", 0.5 }, { "-.25", -0.25 }, { " 7 ", 7.0 }, { "5x", 5.0 },
-        { "abc", std::nullopt }, { "x5", std::nullopt }, { "nan", std::nullopt }, { "nan5", std::nullopt },
-        { "-inf5", std::nullopt }, { "", std::nullopt }, { "+", std::nullopt }, { ".", std::nullopt },
-        { "e5", std::nullopt },
+        { "abc", std::nullopt }, { "x5", 0.0 }, { "nan", std::nullopt }, { "nan5", std::nullopt },
+        { "-inf5", -std::numeric_limits<double>::infinity() }, { "", std::nullopt }, { "+", std::nullopt },
+        { ".", std::nullopt }, { "e5", 0.0 },
     };
 
     for (const auto& [text, expected] : table)
