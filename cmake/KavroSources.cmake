@@ -34,3 +34,10 @@ list(APPEND KAVRO_SOURCES
 list(APPEND KAVRO_SOURCES
     embed/KavroEmbed.cpp
     embed/KavroEmbedImpl.cpp)
+
+# Theme editor and its window, theme menu, About box (issue 6).
+list(APPEND KAVRO_SOURCES
+    ui/tema/Editor.cpp
+    ui/tema/VentanaTema.cpp
+    ui/tema/ThemeMenu.cpp
+    editor/AboutWindow.cpp)

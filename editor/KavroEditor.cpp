@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "KavroEditor.h"
 
+#include "AboutWindow.h"
 #include "EditorTexts.h"
 #include "MeterView.h"
 #include "MonoFont.h"
@@ -10,7 +11,9 @@
 #include "ui/BoldFont.h"
 #include "ui/DrawDial.h"
 #include "ui/tema/Palette.h"
+#include "ui/tema/Editor.h"
 #include "ui/tema/ThemeFiles.h"
+#include "ui/tema/VentanaTema.h"
 
 #include <KavroResources.h>
 
@@ -119,6 +122,7 @@ KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
     tipsButton.setToggleState (settings.tipsEnabled(), juce::dontSendNotification);
     tipsButton.onClick = [this] { toggleTips(); };
 
+    aboutZone.onClick = [this] { showAbout(); };
     body.addAndMakeVisible (aboutZone);
 
     meter.onClick = [this] { resetMaximum(); };
@@ -156,6 +160,11 @@ KavroEditor::~KavroEditor()
 
     // No child may keep a pointer to the look-and-feel member once it is gone.
     setLookAndFeel (nullptr);
+
+    // The window shows the panel, so it goes first; the remembered theme is not restored
+    // (the next editor does that).
+    themeWindow.reset();
+    themeEditor.reset();
 
     // The attachments observe the controls, so they go first.
     monoAttachment.reset();
@@ -358,6 +367,38 @@ void KavroEditor::refreshTheme()
     lastSeenGeneration = ui::tema::generation();
     lookAndFeel.applyPalette();
     repaint();
+}
+
+//==============================================================================
+void KavroEditor::showAbout()
+{
+    auto& settings = UserSettings::instance();
+    const bool english = settings.isEnglish();
+
+    showAboutBox (settings, editorText (EditorText::aboutTitle, english), editorText (EditorText::aboutMessage, english),
+                  aboutZone, [this] { openThemeWindow(); }, [this] { refreshTheme(); });
+}
+
+void KavroEditor::openThemeWindow()
+{
+    themeWindow.reset();
+    themeEditor = std::make_unique<ui::tema::Editor> (UserSettings::instance());
+    themeEditor->onChange = [this] { refreshTheme(); };
+
+    // The panel calls this through a copy of its own, so it runs on after the panel is gone.
+    themeEditor->onClose = [this]
+    {
+        auto* self = this;
+        self->themeWindow.reset();
+        self->themeEditor.reset();
+        self->refreshTheme();
+    };
+
+    themeWindow = std::make_unique<fam::VentanaTema> (*themeEditor, *this, [this]
+    {
+        if (themeEditor != nullptr)
+            themeEditor->cancel();
+    });
 }
 
 //==============================================================================

@@ -14,6 +14,16 @@
 
 #include <memory>
 
+namespace ui::tema
+{
+class Editor;
+}
+
+namespace fam
+{
+class VentanaTema;
+}
+
 /** The plug-in's window. Everything inside it lives on a fixed canvas of 500 × 300 units, the
     Body, which is scaled uniformly to the window (5 : 3, from 400 × 240 to 1000 × 600 pixels).
     The knobs and the meter's hit area are invisible: the body paints the dials, captions,
@@ -70,6 +80,13 @@ public:
     /** Applies the typed trim value (Return) and closes the field. */
     void commitValueEntry();
 
+    /** The title zone: opens the About box, from which the theme menu opens. */
+    void showAbout();
+
+    /** Opens the theme editor in its window, starting from the colours in force; a window
+        already open is closed first, without restoring anything. */
+    void openThemeWindow();
+
     /** The canvas. Only the editor sets its bounds, always to 500 × 300 units. */
     class Body : public juce::Component
     {
@@ -112,6 +129,8 @@ private:
     juce::Rectangle<int> trimValueArea, balanceValueArea, meterArea, barArea, readoutArea;
     float shownPeakDb[2] { -100.0f, -100.0f };
     bool oneChannel = false;
+    std::unique_ptr<ui::tema::Editor> themeEditor;
+    std::unique_ptr<fam::VentanaTema> themeWindow;
     int lastSeenGeneration = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KavroEditor)

@@ -343,6 +343,14 @@ bool writeThemeFile (const Theme& theme, const juce::File& file)
             return false;
     }
 
+    // The stream does not report a short write (a full disk, a file size limit), and a cut
+    // document must not replace a whole one.
+    juce::MemoryOutputStream expected;
+    root->writeTo (expected, juce::XmlElement::TextFormat());
+
+    if (temporary.file.getSize() != static_cast<juce::int64> (expected.getDataSize()))
+        return false;
+
     std::error_code error;
     std::filesystem::rename (toPath (temporary.file), toPath (file), error);
     return ! error;

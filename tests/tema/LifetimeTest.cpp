@@ -1,0 +1,277 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+// The theme window, the About box, the theme menu and the colour picker in the plug-in's own
+// editor, and the editor closed by the host while any of them is open.
+#include "TemaTestSupport.h"
+
+#include "editor/EditorTestSupport.h"
+#include "ui/tema/ThemeMenu.h"
+#include "ui/tema/VentanaTema.h"
+
+using namespace tematest;
+
+namespace
+{
+class PluginWindow : public TemaTest
+{
+protected:
+    void SetUp() override
+    {
+        TemaTest::SetUp();
+
+        if (IsSkipped())
+            return;
+
+        setEnglish (true);
+        processor = edtest::makeProcessor (2);
+        open();
+    }
+
+    void TearDown() override
+    {
+        access.reset();
+        editor.reset();
+        processor.reset();
+        TemaTest::TearDown();
+    }
+
+    void open()
+    {
+        access.reset();
+        editor.reset (dynamic_cast<KavroEditor*> (processor->createEditor()));
+        ASSERT_NE (editor, nullptr);
+        access = std::make_unique<KavroEditorTestAccess> (*editor);
+        editor->setTopLeftPosition (100, 100);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    void close()
+    {
+        access.reset();
+        editor.reset();
+    }
+
+    static fam::VentanaTema* themeWindow()
+    {
+        const auto windows = onDesktop<fam::VentanaTema>();
+        EXPECT_LE (windows.size(), 1u);
+        return windows.empty() ? nullptr : windows.front();
+    }
+
+    static tema::Editor* themePanel()
+    {
+        auto* window = themeWindow();
+        return window != nullptr ? dynamic_cast<tema::Editor*> (window->getContentComponent()) : nullptr;
+    }
+
+    /** Clicks the title zone and presses "Themes" in the box that opens. */
+    void openThemeMenuFromTitle()
+    {
+        auto& zone = access->aboutZone();
+        pressDragRelease (zone, { 20.0f, 20.0f }, {}, leftButton, leftButton);
+        auto* box = waitForAlert();
+        ASSERT_NE (box, nullptr);
+        box->getButton (0)->triggerClick();
+        ASSERT_TRUE (pumpFor (2000, [] { return modalAlert() == nullptr && ! menuWindows().empty(); }));
+    }
+
+    std::unique_ptr<KavroAudioProcessor> processor;
+    std::unique_ptr<KavroEditor> editor;
+    std::unique_ptr<KavroEditorTestAccess> access;
+};
+} // namespace
+
+TEST_F (PluginWindow, TitleZoneOpensTheAboutBoxInTheLanguageOfTheMoment)
+{
+    for (const bool english : { true, false })
+    {
+        setEnglish (english);
+        pressDragRelease (access->aboutZone(), { 20.0f, 20.0f }, {}, leftButton, leftButton);
+        auto* box = waitForAlert();
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getName(), "KAVRO 1.1.2");
+        EXPECT_TRUE (box->getDescription().startsWith (english ? "KAVRO 1.1.2. Gain utility by Fenrothalume. Free.\n\n"
+                                                               : "KAVRO 1.1.2. Utilidad de ganancia de Fenrothalume. Gratis.\n\n"));
+        EXPECT_EQ (box->getButton (0)->getButtonText(), english ? "Themes" : "Temas");
+        EXPECT_EQ (box->getButton (1)->getButtonText(), english ? "Close" : "Cerrar");
+        EXPECT_TRUE (access->trimKnob().isCurrentlyBlockedByAnotherModalComponent());
+
+        // The meter keeps running meanwhile.
+        EXPECT_TRUE (editor->isTimerRunning());
+
+        box->getButton (1)->triggerClick();
+        ASSERT_TRUE (pumpFor (2000, [] { return modalAlert() == nullptr; }));
+        EXPECT_TRUE (menuWindows().empty());
+        EXPECT_EQ (themeWindow(), nullptr);
+    }
+}
+
+TEST_F (PluginWindow, ThemesMenuAtTheTitleZoneRecoloursAndOpensTheThemeWindow)
+{
+    writeTheme ("Azul.frtema");
+    openThemeMenuFromTitle();
+
+    auto* menu = menuWindows().front();
+    EXPECT_EQ (&menu->getLookAndFeel(), &access->lookAndFeel());
+    EXPECT_LE (std::abs (menu->getScreenY() - access->aboutZone().getScreenBounds().getBottom()), 4);
+
+    // A theme: the editor recolours at once, without waiting for its timer.
+    ASSERT_TRUE (pickMenuItem (tema::buildThemeMenu (true, tema::listThemeFiles(), {}), tema::firstThemeFileResult));
+    ASSERT_TRUE (pumpFor (2000, [] { return tema::currentThemeFile() == "Azul.frtema"; }));
+    EXPECT_EQ (access->lastSeenGeneration(), tema::generation());
+    EXPECT_EQ (access->lookAndFeel().findColour (juce::PopupMenu::backgroundColourId), testPalette()[ColourRole::panel]);
+
+    // The new-theme item: the theme window opens beside the editor, starting from Azul.
+    openThemeMenuFromTitle();
+    ASSERT_TRUE (pickMenuItem (tema::buildThemeMenu (true, tema::listThemeFiles(), "Azul.frtema"), tema::newThemeResult));
+    ASSERT_TRUE (pumpFor (2000, [this] { return themeWindow() != nullptr; }));
+    EXPECT_EQ (themeWindow()->getName(), "KAVRO");
+    EXPECT_EQ (themeWindow()->getBounds(), juce::Rectangle<int> (608, 100, 440, 300));
+    ASSERT_NE (themePanel(), nullptr);
+    EXPECT_EQ (EditorTestAccess (*themePanel()).nameField().getText(), "Azul");
+
+    savePng (picture (*themeWindow()), "theme-window");
+}
+
+TEST_F (PluginWindow, LiveColoursRefreshTheEditorAndSavingClosesTheWindow)
+{
+    editor->openThemeWindow();
+    auto* panel = themePanel();
+    ASSERT_NE (panel, nullptr);
+    const int generation = tema::generation();
+
+    panel->setRoleColour (static_cast<int> (ColourRole::panel), juce::Colour (0xff336699u));
+    EXPECT_EQ (tema::generation(), generation);
+    EXPECT_EQ (access->lookAndFeel().findColour (juce::PopupMenu::backgroundColourId), juce::Colour (0xff336699u))
+        << "the editor refreshed its look-and-feel at once";
+
+    EditorTestAccess (*panel).nameField().setText ("Nuevo");
+    EXPECT_TRUE (panel->save());
+    EXPECT_EQ (themeWindow(), nullptr);
+    EXPECT_EQ (tema::generation(), generation + 1);
+    EXPECT_EQ (access->lastSeenGeneration(), generation + 1);
+    EXPECT_EQ (storedChoice(), "Nuevo.frtema");
+    EXPECT_TRUE (tema::themesFolder().getChildFile ("Nuevo.frtema").existsAsFile());
+
+    // A second editor of the same process starts from the saved theme.
+    close();
+    open();
+    EXPECT_EQ (tema::colour (ColourRole::panel), juce::Colour (0xff336699u));
+}
+
+TEST_F (PluginWindow, WindowCloseButtonAndCancelRestoreTheRememberedTheme)
+{
+    writeTheme ("Azul.frtema");
+    ASSERT_TRUE (tema::applyThemeFile (UserSettings::instance(), tema::themesFolder().getChildFile ("Azul.frtema")));
+
+    for (const bool byWindow : { true, false })
+    {
+        SCOPED_TRACE (byWindow ? "close button" : "CANCEL");
+        editor->openThemeWindow();
+        auto* panel = themePanel();
+        ASSERT_NE (panel, nullptr);
+        panel->setRoleColour (0, juce::Colour (0xffff0000u));
+        const int generation = tema::generation();
+
+        if (byWindow)
+            themeWindow()->closeButtonPressed();
+        else
+            EditorTestAccess (*panel).cancelButton().triggerClick();
+
+        ASSERT_TRUE (pumpFor (2000, [] { return themeWindow() == nullptr; }));
+        EXPECT_EQ (tema::palette(), testPalette());
+        EXPECT_EQ (tema::currentThemeFile(), "Azul.frtema");
+        EXPECT_EQ (tema::generation(), generation + 1);
+        EXPECT_EQ (access->lastSeenGeneration(), generation + 1);
+    }
+}
+
+TEST_F (PluginWindow, OpeningAgainReplacesTheWindowWithoutRestoring)
+{
+    editor->openThemeWindow();
+    themePanel()->setRoleColour (3, juce::Colour (0xff00ff00u));
+    const int generation = tema::generation();
+
+    editor->openThemeWindow();
+    EXPECT_EQ (onDesktop<fam::VentanaTema>().size(), 1u);
+    EXPECT_EQ (tema::generation(), generation);
+    EXPECT_EQ (tema::colour (ColourRole::acento), juce::Colour (0xff00ff00u));
+    EXPECT_EQ (EditorTestAccess (*themePanel()).workingTheme().colours[ColourRole::acento], juce::Colour (0xff00ff00u))
+        << "the new panel starts from the live colours";
+}
+
+//==============================================================================
+// The host closes the plug-in window while something is open.
+
+TEST_F (PluginWindow, ClosedWithTheThemeWindowOpen)
+{
+    editor->openThemeWindow();
+    themePanel()->setRoleColour (1, juce::Colour (0xff445566u));
+    const int generation = tema::generation();
+
+    close();
+
+    EXPECT_EQ (themeWindow(), nullptr);
+    EXPECT_EQ (tema::generation(), generation) << "nothing is restored";
+    EXPECT_EQ (tema::colour (ColourRole::panel), juce::Colour (0xff445566u));
+
+    // The next editor restores the remembered theme.
+    open();
+    EXPECT_EQ (tema::palette(), tema::turquesa());
+}
+
+TEST_F (PluginWindow, ClosedWithAColourPickerOpen)
+{
+    editor->openThemeWindow();
+    auto* panel = themePanel();
+    auto& box = EditorTestAccess (*panel).openPicker (5);
+    auto* picker = dynamic_cast<tema::Editor::LivePicker*> (box.getChildComponent (0));
+    ASSERT_NE (picker, nullptr);
+
+    close();
+    ASSERT_EQ (onDesktop<juce::CallOutBox>().size(), 1u) << "the call-out box outlives the editor";
+
+    picker->setCurrentColour (juce::Colour (0xff010203u));
+    pumpFor (200);
+    EXPECT_EQ (tema::colour (ColourRole::texto), tema::turquesa()[ColourRole::texto]);
+
+    // A click elsewhere closes it.
+    box.inputAttemptWhenModal();
+    EXPECT_TRUE (pumpFor (2000, [] { return onDesktop<juce::CallOutBox>().empty(); }));
+}
+
+TEST_F (PluginWindow, ClosedWithTheAboutBoxOpen)
+{
+    pressDragRelease (access->aboutZone(), { 20.0f, 20.0f }, {}, leftButton, leftButton);
+    auto* box = waitForAlert();
+    ASSERT_NE (box, nullptr);
+
+    close();
+
+    box->getButton (0)->triggerClick();
+    EXPECT_TRUE (pumpFor (2000, [] { return modalAlert() == nullptr; }));
+    pumpFor (200);
+    EXPECT_TRUE (menuWindows().empty());
+    EXPECT_EQ (themeWindow(), nullptr);
+}
+
+TEST_F (PluginWindow, ClosedWithTheThemeMenuOpen)
+{
+    writeTheme ("Azul.frtema");
+    openThemeMenuFromTitle();
+    const auto built = tema::buildThemeMenu (true, tema::listThemeFiles(), {});
+    const int generation = tema::generation();
+
+    close();
+
+    // Whatever is picked now leads nowhere.
+    if (! menuWindows().empty())
+    {
+        ASSERT_TRUE (pickMenuItem (built, tema::newThemeResult));
+    }
+
+    pumpFor (300);
+    EXPECT_TRUE (menuWindows().empty());
+    EXPECT_EQ (themeWindow(), nullptr);
+    EXPECT_EQ (tema::generation(), generation);
+}

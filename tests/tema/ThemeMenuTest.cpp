@@ -1,0 +1,354 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+// The theme menu: its items for the files in the themes folder, what each result does, and
+// the menu on screen at its anchor.
+#include "TemaTestSupport.h"
+
+#include "ui/tema/ThemeMenu.h"
+
+using namespace tematest;
+
+namespace
+{
+/** One menu entry, flattened for comparison. */
+struct Entry
+{
+    enum Kind { item, separator, header } kind;
+    int result = 0;
+    juce::String text;
+    bool ticked = false;
+    bool enabled = true;
+
+    bool operator== (const Entry& o) const
+    {
+        return kind == o.kind && result == o.result && text == o.text && ticked == o.ticked && enabled == o.enabled;
+    }
+};
+
+void PrintTo (const Entry& e, std::ostream* os)
+{
+    static const char* kinds[] = { "item", "separator", "header" };
+    *os << kinds[e.kind] << " " << e.result << " '" << e.text << "'" << (e.ticked ? " ticked" : "")
+        << (e.enabled ? "" : " disabled");
+}
+
+std::vector<Entry> entries (const juce::PopupMenu& menu)
+{
+    std::vector<Entry> result;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& i = it.getItem();
+
+        if (i.isSeparator)
+            result.push_back ({ Entry::separator, 0, {}, false, true });
+        else if (i.isSectionHeader)
+            result.push_back ({ Entry::header, 0, i.text, false, true });
+        else
+            result.push_back ({ Entry::item, i.itemID, i.text, i.isTicked, i.isEnabled });
+    }
+
+    return result;
+}
+
+Entry item (int result, const juce::String& text, bool ticked = false) { return { Entry::item, result, text, ticked, true }; }
+Entry separator() { return { Entry::separator, 0, {}, false, true }; }
+Entry header (const juce::String& text) { return { Entry::header, 0, text, false, true }; }
+
+std::vector<Entry> tail (bool english)
+{
+    return { separator(),
+             item (400, english ? "New theme from these colours..." : "Crear tema con estos colores..."),
+             item (401, english ? "Open the themes folder" : "Abrir la carpeta de temas") };
+}
+
+std::vector<Entry> concat (std::vector<Entry> a, const std::vector<Entry>& b)
+{
+    a.insert (a.end(), b.begin(), b.end());
+    return a;
+}
+
+class ThemeMenu : public TemaTest
+{
+protected:
+    /** Calls the result handler as the menu's callback would, counting the callbacks. */
+    void handle (int result, const juce::Array<juce::File>& files, juce::Component* anchorToUse)
+    {
+        tema::handleThemeMenuResult (result, UserSettings::instance(), anchorToUse, files, [this] { ++newThemes; },
+                                     [this] { ++themeChanges; });
+    }
+
+    juce::Component anchor;
+    int newThemes = 0, themeChanges = 0;
+};
+} // namespace
+
+TEST_F (ThemeMenu, ItemsInBothLanguagesWithoutThemeFiles)
+{
+    for (const bool english : { false, true })
+    {
+        SCOPED_TRACE (english ? "English" : "Spanish");
+        const auto expected = concat ({ item (200, english ? "Turquoise (default)" : "Turquesa (de serie)", true) }, tail (english));
+        EXPECT_EQ (entries (tema::buildThemeMenu (english, {}, {})), expected);
+
+        // A user theme in force: the built-in item is not ticked.
+        EXPECT_FALSE (entries (tema::buildThemeMenu (english, {}, "Azul.frtema")).front().ticked);
+    }
+}
+
+TEST_F (ThemeMenu, OneThemeFileIsListedByItsNameAndTickedWhileInForce)
+{
+    const auto azul = writeTheme ("Azul.frtema");
+    const auto files = tema::listThemeFiles();
+    ASSERT_EQ (files.size(), 1);
+
+    struct Case
+    {
+        const char* current;
+        bool builtInTicked, azulTicked;
+    };
+
+    // The file name is compared with its case.
+    for (const auto& c : { Case { "", true, false }, Case { "Azul.frtema", false, true }, Case { "azul.frtema", false, false },
+                           Case { "Azul", false, false } })
+    {
+        for (const bool english : { false, true })
+        {
+            SCOPED_TRACE (juce::String ("current '") + c.current + "' " + (english ? "English" : "Spanish"));
+            const auto expected = concat ({ item (200, english ? "Turquoise (default)" : "Turquesa (de serie)", c.builtInTicked),
+                                            separator(), header (english ? "My themes" : "Mis temas"),
+                                            item (300, "Azul", c.azulTicked) },
+                                          tail (english));
+            EXPECT_EQ (entries (tema::buildThemeMenu (english, files, c.current)), expected);
+        }
+    }
+
+    // The item's text is what lies between the folder and the last dot.
+    EXPECT_EQ (tema::themeMenuItemName (tema::themesFolder().getChildFile ("v1.2 oscuro.frtema")), "v1.2 oscuro");
+}
+
+TEST_F (ThemeMenu, LongListShowsTheFirstHundredInNaturalOrder)
+{
+    // Written in reverse so that the folder's own order is not the natural one.
+    for (int i = 150; i >= 1; --i)
+        writeTheme ("Tema " + juce::String (i) + ".frtema");
+
+    const auto files = tema::listThemeFiles();
+    ASSERT_EQ (files.size(), 150);
+
+    const auto list = entries (tema::buildThemeMenu (true, files, "Tema 100.frtema"));
+    ASSERT_EQ (list.size(), 3u + 100u + 3u);
+
+    for (int i = 0; i < 100; ++i)
+    {
+        const auto& e = list[3 + static_cast<size_t> (i)];
+        EXPECT_EQ (e, item (300 + i, "Tema " + juce::String (i + 1), i == 99)) << i;
+    }
+
+    EXPECT_EQ (std::vector<Entry> (list.end() - 3, list.end()), tail (true));
+
+    // The two items after the list still do what they say.
+    handle (400, files, &anchor);
+    EXPECT_EQ (newThemes, 1);
+    handle (401, files, &anchor);
+    ASSERT_EQ (openedFolders.size(), 1);
+    EXPECT_EQ (openedFolders[0], tema::themesFolder());
+}
+
+TEST_F (ThemeMenu, EachResultDoesWhatItsItemSays)
+{
+    const auto azul = writeTheme ("Azul.frtema", testPalette());
+    auto verde = testPalette();
+    verde[ColourRole::acento] = juce::Colour (0xff00ff00u);
+    writeTheme ("Verde.frtema", verde);
+    const auto files = tema::listThemeFiles();
+    ASSERT_EQ (files.size(), 2);
+
+    struct Case
+    {
+        int result;
+        const char* expectedFile;   // current theme file afterwards
+        const char* expectedStored; // temaPropio afterwards
+        int generationStep, themeChanges, newThemes, folders;
+    };
+
+    // Each starts with Azul applied at generation 1 and remembered.
+    for (const auto& c : { Case { 0, "Azul.frtema", "Azul.frtema", 0, 0, 0, 0 },
+                           Case { 200, "", "", 1, 1, 0, 0 },
+                           Case { 300, "Azul.frtema", "Azul.frtema", 1, 1, 0, 0 }, // the ticked item again
+                           Case { 301, "Verde.frtema", "Verde.frtema", 1, 1, 0, 0 },
+                           Case { 302, "Azul.frtema", "Azul.frtema", 0, 0, 0, 0 }, // beyond the list
+                           Case { 400, "Azul.frtema", "Azul.frtema", 0, 0, 1, 0 },
+                           Case { 401, "Azul.frtema", "Azul.frtema", 0, 0, 0, 1 },
+                           Case { 999, "Azul.frtema", "Azul.frtema", 0, 0, 0, 0 } })
+    {
+        SCOPED_TRACE (c.result);
+        tema::resetCurrentThemeForTesting();
+        ASSERT_TRUE (tema::applyThemeFile (UserSettings::instance(), azul));
+        newThemes = themeChanges = 0;
+        openedFolders.clear();
+
+        handle (c.result, files, &anchor);
+
+        EXPECT_EQ (tema::currentThemeFile(), c.expectedFile);
+        EXPECT_EQ (storedChoice(), c.expectedStored);
+        EXPECT_EQ (tema::generation(), 1 + c.generationStep);
+        EXPECT_EQ (themeChanges, c.themeChanges);
+        EXPECT_EQ (newThemes, c.newThemes);
+        EXPECT_EQ (openedFolders.size(), c.folders);
+    }
+
+    tema::resetCurrentThemeForTesting();
+    handle (301, files, &anchor);
+    EXPECT_EQ (tema::palette(), verde);
+    handle (200, files, &anchor);
+    EXPECT_EQ (tema::palette(), tema::turquesa());
+}
+
+TEST_F (ThemeMenu, ThemeFileThatWentAwayOrBadDoesNothing)
+{
+    const auto azul = writeTheme ("Azul.frtema");
+    const auto roto = writeTheme ("Roto.frtema");
+    const auto files = tema::listThemeFiles();
+    ASSERT_EQ (files.size(), 2);
+
+    ASSERT_TRUE (azul.deleteFile());
+    ASSERT_TRUE (roto.replaceWithText ("<FRTEMA fondo=\"#000000\"/>"));
+
+    for (const int result : { 300, 301 })
+    {
+        handle (result, files, &anchor);
+        EXPECT_EQ (tema::generation(), 0) << result;
+        EXPECT_EQ (tema::currentThemeFile(), "") << result;
+        EXPECT_EQ (storedChoice(), "<absent>") << result;
+        EXPECT_EQ (themeChanges, 0) << result;
+    }
+
+    EXPECT_EQ (modalAlert(), nullptr) << "nothing is shown";
+}
+
+TEST_F (ThemeMenu, ResultAfterTheAnchorIsGoneIsIgnored)
+{
+    writeTheme ("Azul.frtema");
+    const auto files = tema::listThemeFiles();
+
+    for (const int result : { 200, 300, 400, 401 })
+    {
+        handle (result, files, nullptr);
+        EXPECT_EQ (tema::generation(), 0) << result;
+    }
+
+    EXPECT_EQ (storedChoice(), "<absent>");
+    EXPECT_EQ (themeChanges + newThemes, 0);
+    EXPECT_TRUE (openedFolders.isEmpty());
+}
+
+//==============================================================================
+// On screen
+
+namespace
+{
+/** An anchor on the desktop, drawn by the plug-in's look-and-feel, as the title zone is. */
+struct AnchorWindow
+{
+    AnchorWindow()
+    {
+        window.setLookAndFeel (&lookAndFeel);
+        window.setBounds (200, 150, 500, 300);
+        anchor->setBounds (0, 0, 132, 48);
+        window.addAndMakeVisible (*anchor);
+        window.addToDesktop (0);
+        window.setVisible (true);
+    }
+
+    ~AnchorWindow()
+    {
+        anchor.reset();
+        window.setLookAndFeel (nullptr);
+    }
+
+    ui::TurquesaLookAndFeel lookAndFeel;
+    juce::Component window;
+    std::unique_ptr<juce::Component> anchor = std::make_unique<juce::Component>();
+};
+} // namespace
+
+TEST_F (ThemeMenu, OpensAtTheAnchorInItsLookAndFeel)
+{
+    AnchorWindow w;
+    writeTheme ("Azul.frtema");
+    setEnglish (true);
+
+    tema::showThemeMenu (UserSettings::instance(), *w.anchor, [] {}, [] {});
+
+    const auto windows = menuWindows();
+    ASSERT_EQ (windows.size(), 1u);
+    auto* menu = windows.front();
+    EXPECT_EQ (&menu->getLookAndFeel(), &w.lookAndFeel);
+
+    // Just below the anchor (the framework's placement for a target component).
+    const auto anchorArea = w.anchor->getScreenBounds();
+    EXPECT_LE (std::abs (menu->getScreenY() - anchorArea.getBottom()), 4) << menu->getScreenBounds().toString();
+    EXPECT_LE (std::abs (menu->getScreenX() - anchorArea.getX()), 4) << menu->getScreenBounds().toString();
+
+    const auto image = picture (*menu);
+    savePng (image, "theme-menu");
+
+    // The menu's background is the palette's panel colour, as the look-and-feel draws it.
+    EXPECT_TRUE (colourNear (image.getPixelAt (image.getWidth() / 2, 2), tema::colour (ColourRole::panel), 12));
+}
+
+TEST_F (ThemeMenu, PickedOnScreenItemsReachTheirCallbacks)
+{
+    AnchorWindow w;
+    writeTheme ("Azul.frtema");
+    setEnglish (false);
+
+    const auto show = [&] { tema::showThemeMenu (UserSettings::instance(), *w.anchor, [&] { ++newThemes; }, [&] { ++themeChanges; }); };
+    const auto built = [] { return tema::buildThemeMenu (false, tema::listThemeFiles(), tema::currentThemeFile()); };
+
+    show();
+    ASSERT_TRUE (pickMenuItem (built(), tema::newThemeResult));
+    EXPECT_TRUE (pumpFor (2000, [&] { return newThemes == 1; }));
+
+    show();
+    ASSERT_TRUE (pickMenuItem (built(), tema::openFolderResult));
+    EXPECT_TRUE (pumpFor (2000, [&] { return openedFolders.size() == 1; }));
+
+    // The list kept by the open menu is the one it was built from: a file that appears
+    // meanwhile (sorting first) does not shift what the items mean.
+    const auto before = built();
+    show();
+    writeTheme ("0 nuevo.frtema");
+    ASSERT_TRUE (pickMenuItem (before, tema::firstThemeFileResult));
+    EXPECT_TRUE (pumpFor (2000, [&] { return themeChanges == 1; }));
+    EXPECT_EQ (tema::currentThemeFile(), "Azul.frtema");
+    EXPECT_EQ (storedChoice(), "Azul.frtema");
+
+    // Dismissed: nothing.
+    show();
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpFor (200);
+    EXPECT_EQ (newThemes, 1);
+    EXPECT_EQ (themeChanges, 1);
+    EXPECT_TRUE (menuWindows().empty());
+}
+
+TEST_F (ThemeMenu, AnchorDestroyedWhileTheMenuIsOpen)
+{
+    AnchorWindow w;
+    writeTheme ("Azul.frtema");
+    int calls = 0;
+
+    tema::showThemeMenu (UserSettings::instance(), *w.anchor, [&] { ++calls; }, [&] { ++calls; });
+    ASSERT_EQ (menuWindows().size(), 1u);
+    const auto menu = tema::buildThemeMenu (UserSettings::instance().isEnglish(), tema::listThemeFiles(), {});
+
+    w.anchor.reset();
+
+    // Even an item picked now leads nowhere.
+    ASSERT_TRUE (pickMenuItem (menu, tema::firstThemeFileResult));
+    pumpFor (300);
+    EXPECT_EQ (calls, 0);
+    EXPECT_EQ (tema::generation(), 0);
+    EXPECT_TRUE (menuWindows().empty());
+}

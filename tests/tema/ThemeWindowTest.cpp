@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+// The theme window: its title, its place beside the plug-in, its background, its timer and
+// its close button.
+#include "TemaTestSupport.h"
+
+#include "plugin/KavroAudioProcessor.h"
+#include "ui/tema/VentanaTema.h"
+
+using namespace tematest;
+using fam::VentanaTema;
+
+namespace
+{
+using R = juce::Rectangle<int>;
+
+class ThemeWindow : public TemaTest
+{
+protected:
+    void SetUp() override
+    {
+        TemaTest::SetUp();
+
+        if (IsSkipped())
+            return;
+
+        const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        ASSERT_GE (area.getWidth(), 1200) << "the virtual screen is 1280 × 1024";
+        pluginEditor = std::make_unique<PluginEditor> (processor);
+        themeEditor = std::make_unique<tema::Editor> (UserSettings::instance());
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        themeEditor.reset();
+        pluginEditor.reset();
+        TemaTest::TearDown();
+    }
+
+    void openWindow()
+    {
+        window = std::make_unique<VentanaTema> (*themeEditor, *pluginEditor, [this]
+        {
+            ++closes;
+            window.reset();
+        });
+    }
+
+    KavroAudioProcessor processor;
+    std::unique_ptr<PluginEditor> pluginEditor;
+    std::unique_ptr<tema::Editor> themeEditor;
+    std::unique_ptr<VentanaTema> window;
+    int closes = 0;
+};
+} // namespace
+
+TEST_F (ThemeWindow, PlacementTriesRightThenLeftThenTheCornerAndStaysOnTheDisplay)
+{
+    struct Case
+    {
+        const char* what;
+        R plugin;
+        std::optional<R> userArea;
+        R expected;
+    };
+
+    const Case cases[] = {
+        { "right, bottoms level", { 100, 100, 500, 300 }, R { 0, 0, 1920, 1040 }, { 608, 100, 440, 300 } },
+        { "right, exactly fits", { 100, 100, 500, 300 }, R { 0, 0, 1048, 1000 }, { 608, 100, 440, 300 } },
+        { "one pixel short on the right, no room on the left", { 100, 100, 500, 300 }, R { 0, 0, 1047, 1000 }, { 150, 90, 440, 300 } },
+        { "left", { 1400, 100, 500, 300 }, R { 0, 0, 1920, 1040 }, { 952, 100, 440, 300 } },
+        { "plug-in fills the display: its corner", { 0, 0, 1920, 1040 }, R { 0, 0, 1920, 1040 }, { 1470, 730, 440, 300 } },
+        { "corner above the display: pushed down", { 0, 0, 500, 300 }, R { 0, 0, 800, 600 }, { 50, 0, 440, 300 } },
+        { "too low on the right: the corner, pushed down", { 100, 0, 500, 200 }, R { 0, 0, 1920, 1040 }, { 150, 0, 440, 300 } },
+        { "corner below the task bar: pulled up", { 1000, 900, 500, 300 }, R { 0, 0, 1500, 1000 }, { 1050, 700, 440, 300 } },
+        { "second display to the right", { 2000, 200, 500, 300 }, R { 1920, 0, 1280, 1000 }, { 2508, 200, 440, 300 } },
+        { "display left of the main one", { -1300, 100, 500, 300 }, R { -1280, 0, 1280, 1024 }, { -792, 100, 440, 300 } },
+        { "display smaller than the window", { 0, 0, 400, 250 }, R { 0, 0, 400, 250 }, { 0, 0, 400, 250 } },
+        { "no display: inside the plug-in, pushed down to its top", { 100, 100, 500, 300 }, std::nullopt, { 150, 100, 440, 300 } },
+        { "no display, small plug-in", { 50, 60, 100, 100 }, std::nullopt, { 50, 60, 100, 100 } },
+        { "no display, plug-in wider than the window", { 0, 0, 1000, 200 }, std::nullopt, { 550, 0, 440, 200 } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (VentanaTema::placeBeside (c.plugin, 440, 300, c.userArea), c.expected) << c.what;
+}
+
+TEST_F (ThemeWindow, TitleIsThePluginsNameUnlessTheEditorIsWrapped)
+{
+    EXPECT_EQ (VentanaTema::titleFor (*pluginEditor), "KAVRO");
+
+    juce::Component inside;
+    pluginEditor->addChildComponent (inside);
+    EXPECT_EQ (VentanaTema::titleFor (inside), "KAVRO") << "the outermost parent counts";
+
+    juce::Component wrapper;
+    wrapper.addChildComponent (*pluginEditor);
+    EXPECT_EQ (VentanaTema::titleFor (*pluginEditor), "Fenrothalume");
+    wrapper.removeChildComponent (pluginEditor.get());
+    pluginEditor->removeChildComponent (&inside);
+
+    juce::Component plain;
+    EXPECT_EQ (VentanaTema::titleFor (plain), "Fenrothalume");
+}
+
+TEST_F (ThemeWindow, OpensBesideThePluginAndShowsTheEditorWithoutOwningIt)
+{
+    pluginEditor->setTopLeftPosition (100, 100);
+    pluginEditor->addToDesktop (0);
+    pluginEditor->setVisible (true);
+
+    // Whatever size and transform the panel had, the window shows it at 440 × 300.
+    themeEditor->setTransform (juce::AffineTransform::scale (2.0f));
+    themeEditor->setBounds (30, 30, 100, 100);
+    openWindow();
+
+    EXPECT_EQ (window->getName(), "KAVRO");
+    EXPECT_EQ (window->getBounds(), R (608, 100, 440, 300));
+    EXPECT_EQ (window->getContentComponent(), themeEditor.get());
+    EXPECT_EQ (themeEditor->getBounds(), R (0, 0, 440, 300));
+    EXPECT_TRUE (themeEditor->getTransform().isIdentity());
+    EXPECT_TRUE (window->isOnDesktop());
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_TRUE (window->isAlwaysOnTop());
+    EXPECT_TRUE (window->isUsingNativeTitleBar());
+    EXPECT_FALSE (window->isResizable());
+
+    const int flags = window->getDesktopWindowStyleFlags();
+    EXPECT_TRUE (flags & juce::ComponentPeer::windowHasCloseButton);
+    EXPECT_FALSE (flags & juce::ComponentPeer::windowHasMinimiseButton);
+    EXPECT_FALSE (flags & juce::ComponentPeer::windowHasMaximiseButton);
+    EXPECT_FALSE (flags & juce::ComponentPeer::windowIsResizable);
+
+    EXPECT_TRUE (window->isTimerRunning());
+    EXPECT_EQ (window->getTimerInterval(), 250);
+
+    // Its background is the panel's colour from the start.
+    EXPECT_EQ (window->getBackgroundColour(), tema::colour (ColourRole::panel));
+    EXPECT_TRUE (window->isOpaque());
+
+    // Dragging in the window leaves the panel where it is.
+    pressDragRelease (*themeEditor, { 10.0f, 10.0f }, { { 200.0f, 150.0f } }, leftButton, leftButton);
+    EXPECT_EQ (EditorTestAccess (*themeEditor).swatch (0).getBounds(), R (20, 50, 44, 26));
+
+    // Closing takes the content away without deleting it.
+    window.reset();
+    ASSERT_NE (themeEditor, nullptr);
+    EXPECT_EQ (themeEditor->getParentComponent(), nullptr);
+    EXPECT_FALSE (themeEditor->isOnDesktop());
+}
+
+TEST_F (ThemeWindow, WrappedEditorGivesTheMakersNameAndTheWrappersPlace)
+{
+    juce::Component wrapper;
+    wrapper.setBounds (700, 300, 520, 340);
+    pluginEditor->setTopLeftPosition (10, 30);
+    wrapper.addAndMakeVisible (*pluginEditor);
+    wrapper.addToDesktop (0);
+    wrapper.setVisible (true);
+
+    openWindow();
+    EXPECT_EQ (window->getName(), "Fenrothalume");
+
+    // No room on the right of the wrapper on a 1280 wide screen, room on its left.
+    EXPECT_EQ (window->getBounds(), R (252, 340, 440, 300));
+
+    window.reset();
+    wrapper.removeChildComponent (pluginEditor.get());
+}
+
+TEST_F (ThemeWindow, TimerFollowsTheLiveColourOfThePanel)
+{
+    openWindow();
+    ASSERT_EQ (window->getBackgroundColour(), tema::turquesa()[ColourRole::panel]);
+
+    themeEditor->setRoleColour (static_cast<int> (ColourRole::panel), juce::Colour (0xff224466u));
+    EXPECT_EQ (window->getBackgroundColour(), tema::turquesa()[ColourRole::panel]) << "only at the next tick";
+    window->timerCallback();
+    EXPECT_EQ (window->getBackgroundColour(), juce::Colour (0xff224466u));
+
+    // Other roles leave the sampled point alone.
+    themeEditor->setRoleColour (static_cast<int> (ColourRole::fondo), juce::Colour (0xff00ff00u));
+    window->timerCallback();
+    EXPECT_EQ (window->getBackgroundColour(), juce::Colour (0xff224466u));
+
+    // A content of 8 pixels or narrower is not sampled.
+    themeEditor->setSize (8, 300);
+    themeEditor->setRoleColour (static_cast<int> (ColourRole::panel), juce::Colour (0xff8800ffu));
+    window->timerCallback();
+    EXPECT_EQ (window->getBackgroundColour(), juce::Colour (0xff224466u));
+
+    // The point lies outside a content 9 pixels wide: no sample.
+    themeEditor->setSize (9, 300);
+    themeEditor->setTopLeftPosition (0, 0);
+    window->timerCallback();
+    EXPECT_EQ (window->getBackgroundColour(), juce::Colour (0xff224466u));
+
+    themeEditor->setSize (440, 300);
+    window->timerCallback();
+    EXPECT_EQ (window->getBackgroundColour(), juce::Colour (0xff8800ffu));
+    EXPECT_TRUE (window->isTimerRunning());
+}
+
+TEST_F (ThemeWindow, CloseButtonCallsOnCloseWhichMayDestroyTheWindow)
+{
+    openWindow();
+    window->closeButtonPressed();
+    EXPECT_EQ (closes, 1);
+    EXPECT_EQ (window, nullptr);
+    EXPECT_EQ (themeEditor->getParentComponent(), nullptr);
+
+    // Without a callback the button does nothing.
+    window = std::make_unique<VentanaTema> (*themeEditor, *pluginEditor, nullptr);
+    window->closeButtonPressed();
+    EXPECT_NE (window, nullptr);
+}

@@ -1,0 +1,317 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#include "Editor.h"
+
+#include "plugin/UserSettings.h"
+#include "ui/BoldFont.h"
+
+namespace ui::tema
+{
+namespace
+{
+    enum class Text
+    {
+        title,
+        nameCaption,
+        note,
+        defaultName,
+        save,
+        cancel,
+        folder,
+        failedTitle,
+        failedMessage
+    };
+
+    juce::String text (Text which, bool english)
+    {
+        switch (which)
+        {
+            case Text::title:         return english ? "CUSTOM THEME" : "TEMA PROPIO";
+            case Text::nameCaption:   return english ? "NAME" : "NOMBRE";
+            case Text::note:          return english ? "Saved in Documents/Fenrothalume/Temas" : "Se guarda en Documentos/Fenrothalume/Temas";
+            case Text::defaultName:   return english ? "My theme" : "Mi tema";
+            case Text::save:          return english ? "SAVE" : "GUARDAR";
+            case Text::cancel:        return english ? "CANCEL" : "CANCELAR";
+            case Text::folder:        return english ? "FOLDER" : "CARPETA";
+            case Text::failedTitle:   return english ? "Theme" : "Tema";
+            case Text::failedMessage: return english ? "The theme could not be saved." : "No se pudo guardar el tema.";
+        }
+
+        return {};
+    }
+
+    constexpr int swatchWidth = 44, swatchHeight = 26;
+
+    /** A swatch's place in panel coordinates: two columns of four, in role order. */
+    juce::Rectangle<int> swatchArea (int role)
+    {
+        return { 20 + (role / 4) * 210, 50 + (role % 4) * 36, swatchWidth, swatchHeight };
+    }
+
+    void drawLeft (juce::Graphics& g, const juce::String& s, juce::Rectangle<int> box)
+    {
+        g.drawText (s, box.toFloat(), juce::Justification::centredLeft, true);
+    }
+} // namespace
+
+//==============================================================================
+Editor::Editor (UserSettings& settingsToUse)
+    : settings (settingsToUse),
+      workingTheme (themeFromCurrent())
+{
+    const bool english = settings.isEnglish();
+
+    for (int i = 0; i < numColourRoles; ++i)
+    {
+        auto& swatch = swatches[static_cast<size_t> (i)];
+        swatch.swatchColour = workingTheme.colours.colours[static_cast<size_t> (i)];
+        swatch.onClick = [this, i] { openPicker (i); };
+        swatch.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        addAndMakeVisible (swatch);
+    }
+
+    nameField.setText (workingTheme.name.isNotEmpty() ? workingTheme.name : text (Text::defaultName, english),
+                       juce::dontSendNotification);
+    nameField.setFont (boldFont (13.0f));
+    nameField.setInputRestrictions (maxThemeNameLength);
+    addAndMakeVisible (nameField);
+
+    saveButton.setButtonText (text (Text::save, english));
+    cancelButton.setButtonText (text (Text::cancel, english));
+    folderButton.setButtonText (text (Text::folder, english));
+    setSaveButtonColour();
+
+    saveButton.onClick = [this] { save(); };
+    cancelButton.onClick = [this] { cancel(); };
+    folderButton.onClick = [] { openThemesFolder(); };
+
+    addAndMakeVisible (saveButton);
+    addAndMakeVisible (cancelButton);
+    addAndMakeVisible (folderButton);
+}
+
+Editor::~Editor() = default;
+
+//==============================================================================
+void Editor::setRoleColour (int role, juce::Colour colour)
+{
+    if (role < 0 || role >= numColourRoles)
+        return;
+
+    const auto opaque = colour.withAlpha (static_cast<juce::uint8> (0xff));
+    const auto index = static_cast<size_t> (role);
+    workingTheme.colours.colours[index] = opaque;
+    swatches[index].swatchColour = opaque;
+
+    setPalette (workingTheme.colours);
+    setSaveButtonColour();
+
+    if (onChange)
+        onChange();
+
+    repaint();
+}
+
+bool Editor::save()
+{
+    const bool english = settings.isEnglish();
+
+    auto name = sanitiseThemeName (nameField.getText());
+
+    if (name.isEmpty())
+        name = text (Text::defaultName, english);
+
+    workingTheme.name = name;
+
+    // The sanitised name cannot leave the themes folder; themeFileForName checks that again.
+    const auto file = themeFileForName (name);
+
+    if (writeThemeFile (workingTheme, file) && applyThemeFile (settings, file))
+    {
+        // A local copy: the callback destroys this editor.
+        const auto close = onClose;
+
+        if (close)
+            close();
+
+        return true;
+    }
+
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions::makeOptionsOk (juce::MessageBoxIconType::WarningIcon,
+                                                                          text (Text::failedTitle, english),
+                                                                          text (Text::failedMessage, english)),
+                                  static_cast<juce::ModalComponentManager::Callback*> (nullptr));
+    return false;
+}
+
+void Editor::cancel()
+{
+    restoreChosenTheme (settings);
+
+    // A local copy: the callback destroys this editor.
+    const auto close = onClose;
+
+    if (close)
+        close();
+}
+
+//==============================================================================
+juce::Rectangle<int> Editor::panelBounds (int width, int height, juce::Point<int> shift)
+{
+    const int pw = juce::jmin (width, panelWidth);
+    const int ph = juce::jmin (height, panelHeight);
+
+    const int bx = shift.x + juce::jmax (0, width - 20) - (panelWidth - 10);
+    const int by = shift.y + juce::jmax (0, height - 20) - (panelHeight - 10);
+
+    const int px = bx < 0 ? 0 : juce::jmin (bx, juce::jmax (0, width - panelWidth));
+    const int py = by < 0 ? 0 : juce::jmin (by, juce::jmax (0, height - panelHeight));
+
+    return { px, py, pw, ph };
+}
+
+juce::Rectangle<int> Editor::panelBounds() const
+{
+    return panelBounds (getWidth(), getHeight(), dragShift);
+}
+
+void Editor::paint (juce::Graphics& g)
+{
+    const bool english = settings.isEnglish();
+    const auto panel = panelBounds();
+    const auto origin = panel.getPosition();
+
+    g.setColour (colour (ColourRole::panel));
+    g.fillRoundedRectangle (panel.toFloat(), 6.0f);
+
+    g.setColour (colour (ColourRole::placa));
+    g.drawRoundedRectangle ({ (float) panel.getX() + 0.5f, (float) panel.getY() + 0.5f,
+                              (float) juce::jmax (0, panel.getWidth() - 1), (float) juce::jmax (0, panel.getHeight() - 1) },
+                            6.0f, 1.0f);
+
+    g.setColour (colour (ColourRole::texto));
+    g.setFont (boldFont (15.0f));
+    drawLeft (g, text (Text::title, english), juce::Rectangle<int> (20, 14, 300, 20) + origin);
+
+    g.setColour (colour (ColourRole::rotulos));
+    g.setFont (boldFont (11.0f));
+
+    for (int i = 0; i < numColourRoles; ++i)
+    {
+        const auto swatch = swatches[static_cast<size_t> (i)].getBounds();
+        drawLeft (g, colourRoleLabel (allColourRoles[static_cast<size_t> (i)], english),
+                  { swatch.getRight() + 10, swatch.getY(), 140, swatch.getHeight() });
+    }
+
+    drawLeft (g, text (Text::nameCaption, english), juce::Rectangle<int> (20, 206, 80, 24) + origin);
+
+    g.setFont (boldFont (10.0f));
+    drawLeft (g, text (Text::note, english), juce::Rectangle<int> (100, 232, 320, 16) + origin);
+}
+
+void Editor::resized()
+{
+    const auto panel = panelBounds();
+    const auto origin = panel.getPosition();
+    const int pw = panel.getWidth(), ph = panel.getHeight();
+
+    for (int i = 0; i < numColourRoles; ++i)
+        swatches[static_cast<size_t> (i)].setBounds (swatchArea (i) + origin);
+
+    nameField.setBounds (juce::Rectangle<int> (100, 206, 320, 24) + origin);
+    folderButton.setBounds (juce::Rectangle<int> (pw - 284, ph - 44, 84, 26) + origin);
+    cancelButton.setBounds (juce::Rectangle<int> (pw - 194, ph - 44, 84, 26) + origin);
+    saveButton.setBounds (juce::Rectangle<int> (pw - 104, ph - 44, 84, 26) + origin);
+}
+
+void Editor::mouseDown (const juce::MouseEvent&)
+{
+    dragStart = dragShift;
+}
+
+void Editor::mouseDrag (const juce::MouseEvent& e)
+{
+    dragShift = dragStart + juce::Point<int> (juce::roundToInt (e.position.x - e.mouseDownPosition.x),
+                                              juce::roundToInt (e.position.y - e.mouseDownPosition.y));
+    resized();
+    repaint();
+}
+
+bool Editor::hitTest (int x, int y)
+{
+    return panelBounds().contains (x, y);
+}
+
+//==============================================================================
+juce::CallOutBox& Editor::openPicker (int role)
+{
+    const auto index = static_cast<size_t> (role);
+
+    auto picker = std::make_unique<LivePicker>();
+    picker->setCurrentColour (workingTheme.colours.colours[index], juce::dontSendNotification);
+    picker->setSize (260, 300);
+
+    // The call-out box may outlive this editor; from then on its colours go nowhere.
+    picker->onColour = [safeThis = juce::Component::SafePointer<Editor> (this), role] (juce::Colour c)
+    {
+        if (auto* editor = safeThis.getComponent())
+            editor->setRoleColour (role, c);
+    };
+
+    return juce::CallOutBox::launchAsynchronously (std::move (picker), swatches[index].getScreenBounds(), nullptr);
+}
+
+void Editor::setSaveButtonColour()
+{
+    // Read by the plug-in's look-and-feel as the caption colour.
+    saveButton.getProperties().set ("colour", workingTheme.colours[ColourRole::acento].toString());
+}
+
+//==============================================================================
+Editor::Swatch::Swatch()
+{
+    // The outline follows the mouse.
+    setRepaintsOnMouseActivity (true);
+}
+
+Editor::Swatch::~Swatch() = default;
+
+void Editor::Swatch::paint (juce::Graphics& g)
+{
+    const juce::Rectangle<float> r (1.0f, 1.0f, (float) juce::jmax (0, getWidth() - 2), (float) juce::jmax (0, getHeight() - 2));
+
+    g.setColour (swatchColour);
+    g.fillRoundedRectangle (r, 3.0f);
+
+    g.setColour (colour (ColourRole::texto).withAlpha (isMouseOver (false) ? 0.9f : 0.35f));
+    g.drawRoundedRectangle (r, 3.0f, 1.0f);
+}
+
+void Editor::Swatch::mouseUp (const juce::MouseEvent& e)
+{
+    if (onClick && getLocalBounds().toFloat().contains (e.position))
+    {
+        // A local copy: what it opens may outlive this swatch.
+        const auto callback = onClick;
+        callback();
+    }
+}
+
+//==============================================================================
+Editor::LivePicker::LivePicker()
+    : juce::ColourSelector (juce::ColourSelector::showColourAtTop | juce::ColourSelector::editableColour
+                            | juce::ColourSelector::showSliders | juce::ColourSelector::showColourspace)
+{
+    addChangeListener (this);
+}
+
+Editor::LivePicker::~LivePicker()
+{
+    removeChangeListener (this);
+}
+
+void Editor::LivePicker::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (onColour)
+        onColour (getCurrentColour());
+}
+} // namespace ui::tema

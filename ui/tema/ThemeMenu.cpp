@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#include "ThemeMenu.h"
+
+#include "Palette.h"
+#include "ThemeFiles.h"
+#include "plugin/UserSettings.h"
+
+namespace ui::tema
+{
+juce::String themeMenuItemName (const juce::File& file)
+{
+    return file.getFileNameWithoutExtension();
+}
+
+juce::PopupMenu buildThemeMenu (bool english, const juce::Array<juce::File>& files, const juce::String& currentFile)
+{
+    juce::PopupMenu menu;
+    menu.addItem (builtInThemeResult, english ? "Turquoise (default)" : "Turquesa (de serie)", true, currentFile.isEmpty());
+
+    if (! files.isEmpty())
+    {
+        menu.addSeparator();
+        menu.addSectionHeader (english ? "My themes" : "Mis temas");
+
+        for (int i = 0; i < juce::jmin (files.size(), maxListedThemes); ++i)
+            menu.addItem (firstThemeFileResult + i, themeMenuItemName (files.getReference (i)), true,
+                          files.getReference (i).getFileName() == currentFile);
+    }
+
+    menu.addSeparator();
+    menu.addItem (newThemeResult, english ? "New theme from these colours..." : "Crear tema con estos colores...");
+    menu.addItem (openFolderResult, english ? "Open the themes folder" : "Abrir la carpeta de temas");
+    return menu;
+}
+
+void handleThemeMenuResult (int result, UserSettings& settings, const juce::Component::SafePointer<juce::Component>& anchor,
+                            const juce::Array<juce::File>& files, const std::function<void()>& onNewTheme,
+                            const std::function<void()>& onThemeChanged)
+{
+    if (anchor == nullptr)
+        return;
+
+    if (result == builtInThemeResult)
+    {
+        applyDefaultTheme();
+        storeChosenTheme (settings, {});
+
+        if (onThemeChanged)
+            onThemeChanged();
+    }
+    else if (result >= firstThemeFileResult && result < firstThemeFileResult + maxListedThemes)
+    {
+        const int index = result - firstThemeFileResult;
+
+        // A file that has gone or gone bad since the menu opened changes nothing.
+        if (index < files.size() && applyThemeFile (settings, files.getReference (index)) && onThemeChanged)
+            onThemeChanged();
+    }
+    else if (result == newThemeResult)
+    {
+        if (onNewTheme)
+            onNewTheme();
+    }
+    else if (result == openFolderResult)
+    {
+        openThemesFolder();
+    }
+}
+
+void showThemeMenu (UserSettings& settings, juce::Component& anchor, std::function<void()> onNewTheme,
+                    std::function<void()> onThemeChanged)
+{
+    auto files = listThemeFiles();
+    auto menu = buildThemeMenu (settings.isEnglish(), files, currentThemeFile());
+
+    // The target component alone does not give the menu its look-and-feel.
+    menu.setLookAndFeel (&anchor.getLookAndFeel());
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor),
+                        [&settings, safeAnchor = juce::Component::SafePointer<juce::Component> (&anchor),
+                         files = std::move (files), onNewTheme = std::move (onNewTheme),
+                         onThemeChanged = std::move (onThemeChanged)] (int result)
+                        {
+                            handleThemeMenuResult (result, settings, safeAnchor, files, onNewTheme, onThemeChanged);
+                        });
+}
+} // namespace ui::tema
