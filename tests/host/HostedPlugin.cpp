@@ -111,7 +111,7 @@ void HostedPlugin::apply (const Settings& s)
     setPlain (balanceIndex, s.balance);
 }
 
-bool HostedPlugin::prepare (int numChannels, double sampleRate)
+bool HostedPlugin::prepare (int numChannels, double sampleRate, int blockLength)
 {
     const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
@@ -123,15 +123,19 @@ bool HostedPlugin::prepare (int numChannels, double sampleRate)
 
     channels = numChannels;
     rate = sampleRate;
-    instance->setRateAndBufferSizeDetails (rate, blockSize);
-    instance->prepareToPlay (rate, blockSize);
+    block = blockLength;
+
+    // prepareToPlay first: the framework's VST3 host skips it when the instance already
+    // reports this rate and block size, so a new rate would never reach the plug-in.
+    instance->prepareToPlay (rate, block);
+    instance->setRateAndBufferSizeDetails (rate, block);
     return true;
 }
 
 void HostedPlugin::settle()
 {
     // Twice the 20 ms ramp, and at least two blocks.
-    const auto length = juce::jmax ((size_t) (rate * 0.04), (size_t) blockSize * 2);
+    const auto length = juce::jmax ((size_t) (rate * 0.04), (size_t) block * 2);
     std::vector<std::vector<float>> silence ((size_t) channels, std::vector<float> (length));
     process (silence);
 }
@@ -139,7 +143,17 @@ void HostedPlugin::settle()
 void HostedPlugin::restart()
 {
     instance->releaseResources();
-    instance->prepareToPlay (rate, blockSize);
+    instance->prepareToPlay (rate, block);
+}
+
+void HostedPlugin::setBypassed (bool shouldBeBypassed)
+{
+    auto* bypass = instance->getBypassParameter();
+
+    if (bypass == nullptr)
+        throw std::runtime_error ("the host offers no bypass switch");
+
+    bypass->setValue (shouldBeBypassed ? 1.0f : 0.0f);
 }
 
 void HostedPlugin::process (std::vector<std::vector<float>>& data)
@@ -151,9 +165,9 @@ void HostedPlugin::process (std::vector<std::vector<float>>& data)
     std::vector<float*> pointers ((size_t) numChannels);
     juce::MidiBuffer midi;
 
-    for (int start = 0; start < total; start += blockSize)
+    for (int start = 0; start < total; start += block)
     {
-        const int n = juce::jmin (blockSize, total - start);
+        const int n = juce::jmin (block, total - start);
 
         for (size_t c = 0; c < pointers.size(); ++c)
             pointers[c] = data[c].data() + start;

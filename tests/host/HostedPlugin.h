@@ -60,6 +60,7 @@ struct Settings
 class HostedPlugin
 {
 public:
+    /** The block size a host uses unless a test asks for another. */
     static constexpr int blockSize = 512;
 
     HostedPlugin (const FormatUnderTest& format, double sampleRate = 48000.0);
@@ -82,8 +83,9 @@ public:
     void setPlain (int index, float plainValue);
     void apply (const Settings& settings);
 
-    /** Main bus layout with the same channel set on input and output, then prepareToPlay. */
-    bool prepare (int numChannels, double sampleRate = 48000.0);
+    /** Main bus layout with the same channel set on input and output, then prepareToPlay
+        for blocks of the given size. */
+    bool prepare (int numChannels, double sampleRate = 48000.0, int blockLength = blockSize);
 
     /** Plays silence until queued parameter changes have reached the plug-in (they travel
         with the next block, as automation does) and the ramp they start has run out. */
@@ -93,8 +95,12 @@ public:
         stops and starts again. */
     void restart();
 
-    /** Processes the channels in place, in blocks of blockSize. */
+    /** Processes the channels in place, in blocks of the size given to prepare (the last
+        block may be shorter). */
     void process (std::vector<std::vector<float>>& channels);
+
+    /** The switch that the format wrapper adds; on means the host bypasses the plug-in. */
+    void setBypassed (bool shouldBeBypassed);
 
 private:
     std::unique_ptr<juce::AudioPluginFormat> format;
@@ -103,6 +109,7 @@ private:
     juce::String error;
     int channels = 2;
     double rate = 48000.0;
+    int block = blockSize;
 
     JUCE_DECLARE_NON_COPYABLE (HostedPlugin)
 };

@@ -92,6 +92,36 @@ bool bitIdentical (const std::vector<float>& a, const std::vector<float>& b)
     return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
 }
 
+/** Index of the first sample whose bits differ (NaNs, zeros' signs and denormals count), or -1. */
+long firstBitDifference (const std::vector<float>& actual, const std::vector<float>& expected)
+{
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (i >= actual.size() || std::memcmp (&actual[i], &expected[i], sizeof (float)) != 0)
+            return (long) i;
+
+    return -1;
+}
+
+/** The samples [start, start + length) of every channel. */
+Channels slice (const Channels& in, size_t start, size_t length)
+{
+    Channels out;
+
+    for (const auto& channel : in)
+        out.emplace_back (channel.begin() + (std::ptrdiff_t) start, channel.begin() + (std::ptrdiff_t) (start + length));
+
+    return out;
+}
+
+void append (Channels& to, const Channels& more)
+{
+    for (size_t ch = 0; ch < to.size(); ++ch)
+        to[ch].insert (to[ch].end(), more[ch].begin(), more[ch].end());
+}
+
+/** A setting change ramps over 20 ms: 960 samples at 48 kHz. */
+constexpr int rampAt48k = 960;
+
 juce::AudioChannelSet setFor (int numChannels)
 {
     switch (numChannels)
@@ -238,6 +268,83 @@ TEST_P (HostedPluginTest, ShowsNamesRangesAndDefaultsAsDeclared)
                plugin->parameter (invRIndex).getName (64).dropLastCharacters (1));
 }
 
+struct TextCase
+{
+    int index;           // ParameterIndex
+    float normalised;
+    const char* text;    // what a VST3 host shows, the framework's default for the declaration
+};
+
+TEST_P (HostedPluginTest, ShowsValuesAsTextTheFrameworksDefaultWay)
+{
+    ASSERT_TRUE (plugin->hasAllParameters()) << describeParameters (plugin->get());
+
+    // The five as declared, with the framework's own value-to-text and text-to-value.
+    const juce::AudioParameterFloat trim { juce::ParameterID { "trim", 1 }, "Trim", { -24.0f, 24.0f, 0.01f }, 0.0f,
+                                           juce::AudioParameterFloatAttributes().withLabel ("dB") };
+    const juce::AudioParameterBool onOff { juce::ParameterID { "invL", 1 }, "Polarity L", false };
+    const juce::AudioParameterFloat balance { juce::ParameterID { "balance", 1 }, "Balance", { -100.0f, 100.0f, 1.0f }, 0.0f };
+    const juce::AudioProcessorParameter* const declared[] = { &trim, &onOff, &onOff, &onOff, &balance };
+
+    const TextCase cases[] = {
+        { trimIndex,    0.0f,        "-24.00" },
+        { trimIndex,    0.375f,      "-6.00" },
+        { trimIndex,    0.5f,        "0.00" },
+        { trimIndex,    0.5729167f,  "3.50" },
+        { trimIndex,    0.123456f,   "-18.07" },
+        { trimIndex,    1.0f,        "24.00" },
+        { invLIndex,    0.0f,        "Off" },
+        { invLIndex,    0.25f,       "Off" },
+        { invLIndex,    0.75f,       "On" },
+        { invLIndex,    1.0f,        "On" },
+        { invRIndex,    0.0f,        "Off" },
+        { invRIndex,    1.0f,        "On" },
+        { monoIndex,    0.0f,        "Off" },
+        { monoIndex,    1.0f,        "On" },
+        { balanceIndex, 0.0f,        "-100" },
+        { balanceIndex, 0.5f,        "0" },
+        { balanceIndex, 0.625f,      "25" },
+        { balanceIndex, 0.7551f,     "51" },
+        { balanceIndex, 1.0f,        "100" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto& expected = kavroParameters()[(size_t) c.index];
+        SCOPED_TRACE (std::string (expected.id) + " at " + std::to_string (c.normalised));
+        const auto& hosted = plugin->parameter (c.index);
+        const auto* reference = declared[c.index];
+
+        ASSERT_EQ (reference->getText (c.normalised, 64), c.text) << "the table is not the framework's default";
+
+        // A VST3 host asks the plug-in for the text. An LV2 host makes it itself: the bundle's
+        // description names the switch positions, and numbers are the host's own.
+        if (GetParam().isVst3() || expected.isSwitch)
+        {
+            EXPECT_EQ (hosted.getText (c.normalised, 64), c.text);
+        }
+        else
+        {
+            // Within half a step: the host does not snap to the steps.
+            const auto* ranged = dynamic_cast<const juce::AudioParameterFloat*> (reference);
+            EXPECT_NEAR (hosted.getText (c.normalised, 64).getFloatValue(), juce::String (c.text).getFloatValue(),
+                         0.5f * ranged->range.interval);
+        }
+
+        // Typing the text back gives the same value as the framework's own parameter.
+        EXPECT_NEAR (hosted.getValueForText (c.text), reference->getValueForText (c.text), 1.0e-6f);
+    }
+
+    // The unit travels with a VST3 parameter; the framework's LV2 host shows none.
+    if (GetParam().isVst3())
+    {
+        for (size_t i = 0; i < kavroParameters().size(); ++i)
+            EXPECT_EQ (plugin->parameter ((int) i).getLabel(), declared[i]->getLabel()) << kavroParameters()[i].id;
+
+        EXPECT_EQ (plugin->parameter (trimIndex).getLabel(), "dB");
+    }
+}
+
 //==============================================================================
 struct LayoutCase
 {
@@ -351,6 +458,179 @@ TEST_P (HostedPluginTest, AppliesExactGainsOnceSettled)
     }
 }
 
+TEST_P (HostedPluginTest, SoundsTheSameInEveryBlockSize)
+{
+    // Hosts play in blocks of any size: the output must not depend on it, neither with the
+    // settings standing still nor while a ramp runs across block edges. The settings change
+    // at 17 × 4096 samples, a block edge for every size here; 512 is the reference.
+    const int blockSizes[] = { 512, 1, 17, 4096 };
+    constexpr int changeAt = 17 * 4096;
+    constexpr int total = changeAt + 4096 + 1000;
+    const Settings before { -3.0f, false, true, false, 40.0f };
+    const Settings after { 7.25f, true, true, true, -20.0f };
+    const auto in = noise (2, total, 17);
+
+    std::vector<Channels> outputs;
+
+    for (const int size : blockSizes)
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (size));
+        HostedPlugin fresh (GetParam());
+        ASSERT_TRUE (fresh.isLoaded()) << fresh.getError();
+        ASSERT_TRUE (fresh.prepare (2, 48000.0, size));
+        fresh.apply (before);
+
+        auto out = slice (in, 0, changeAt);
+        fresh.process (out);
+
+        fresh.apply (after);
+        auto rest = slice (in, changeAt, total - changeAt);
+        fresh.process (rest);
+        append (out, rest);
+        outputs.push_back (std::move (out));
+    }
+
+    // The reference plays what was set: the first settings from the first sample, the new
+    // ones once the ramp has run, and neither while it runs.
+    const auto& reference = outputs[0];
+    const auto expectedBefore = Matrix::of (before, 2).applyTo (slice (in, 0, changeAt));
+    const auto expectedAfter = Matrix::of (after, 2).applyTo (slice (in, changeAt + rampAt48k - 1, total - changeAt - rampAt48k + 1));
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_EQ (firstMismatch (slice (reference, 0, changeAt)[ch], expectedBefore[ch]), -1) << "channel " << ch;
+        EXPECT_EQ (firstMismatch (slice (reference, changeAt + rampAt48k - 1, total - changeAt - rampAt48k + 1)[ch], expectedAfter[ch]), -1)
+            << "channel " << ch;
+    }
+
+    for (size_t k = 1; k < outputs.size(); ++k)
+    {
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            const auto at = firstBitDifference (outputs[k][ch], reference[ch]);
+            EXPECT_EQ (at, -1) << "blocks of " << blockSizes[k] << ", channel " << ch << ": "
+                               << outputs[k][ch][(size_t) std::max (at, 0L)] << " instead of "
+                               << reference[ch][(size_t) std::max (at, 0L)];
+        }
+    }
+}
+
+struct OneChannelCase
+{
+    const char* label;
+    Settings playing;    // before the change
+    Settings changed;    // what the host changes to
+    bool heard;          // whether a single channel hears the change
+};
+
+TEST_P (HostedPluginTest, OnOneChannelOnlyTrimAndLeftPolarityAct)
+{
+    if (! GetParam().offersMono)
+        GTEST_SKIP() << GetParam().label << " offers stereo only";
+
+    const Settings rightSide { 0.0f, false, true, true, 100.0f };
+
+    const OneChannelCase cases[] = {
+        { "polarity R",                     {},                      { 0.0f, false, true },                     false },
+        { "mono",                           {},                      { 0.0f, false, false, true },              false },
+        { "balance +100",                   {},                      { 0.0f, false, false, false, 100.0f },     false },
+        { "balance −100",                   {},                      { 0.0f, false, false, false, -100.0f },    false },
+        { "all three at once",              {},                      rightSide,                                 false },
+        { "all three under trim and polarity L",
+                                            { -6.0f, true },         { -6.0f, true, true, true, -100.0f },      false },
+        { "trim",                           {},                      { -6.0f },                                 true },
+        { "polarity L",                     {},                      { 0.0f, true },                            true },
+        { "trim with the right-side settings on",
+                                            rightSide,               { -6.0f, false, true, true, 100.0f },      true },
+        { "polarity L with the right-side settings on",
+                                            { -6.0f, false, true, true, -50.0f },
+                                                                     { -6.0f, true, true, true, -50.0f },       true },
+    };
+
+    constexpr size_t changeAt = HostedPlugin::blockSize;
+    constexpr size_t length = changeAt + 4096;
+    const auto in = noise (1, (int) length, 29);
+
+    // Non-finite values anywhere, denormals outside the 20 ms after the change: while that
+    // window runs the stage computes every sample, and with denormals flushed to zero in the
+    // audio callback a denormal there may come out as zero.
+    auto special = in;
+    const float nonFinite[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity() };
+    const float tiny[] = { std::numeric_limits<float>::denorm_min(), -1.0e-40f, -0.0f };
+
+    for (size_t i = 0; i < std::size (nonFinite); ++i)
+    {
+        special[0][50 + i * 131] = nonFinite[i];
+        special[0][changeAt + 3 + i * 211] = nonFinite[i];
+    }
+
+    for (size_t i = 0; i < std::size (tiny); ++i)
+    {
+        special[0][80 + i * 97] = tiny[i];
+        special[0][changeAt + rampAt48k + 40 + i * 313] = tiny[i];
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+
+        // Two instances with the same settings; only one of them hears the change.
+        const auto play = [&] (const Channels& input, bool change) -> Channels
+        {
+            HostedPlugin fresh (GetParam());
+
+            if (! fresh.isLoaded() || ! fresh.prepare (1))
+            {
+                ADD_FAILURE() << "no one-channel instance: " << fresh.getError();
+                return {};
+            }
+
+            fresh.apply (c.playing);
+
+            auto out = slice (input, 0, changeAt);
+            fresh.process (out);
+
+            if (change)
+                fresh.apply (c.changed);
+
+            auto rest = slice (input, changeAt, length - changeAt);
+            fresh.process (rest);
+            append (out, rest);
+            return out;
+        };
+
+        if (! c.heard)
+        {
+            // Not one bit changes, ramp window included.
+            const auto unchanged = play (special, false);
+            const auto changed = play (special, true);
+            ASSERT_FALSE (unchanged.empty() || changed.empty());
+            const auto at = firstBitDifference (changed[0], unchanged[0]);
+            EXPECT_EQ (at, -1) << changed[0][(size_t) std::max (at, 0L)] << " instead of " << unchanged[0][(size_t) std::max (at, 0L)];
+            continue;
+        }
+
+        const auto out = play (in, true);
+        ASSERT_FALSE (out.empty());
+        const double from = Matrix::of (c.playing, 1).ll;
+        const double to = Matrix::of (c.changed, 1).ll;
+
+        // A 20 ms ramp from the old gain to the new one, then exactly the new gain.
+        for (size_t i = 0; i < changeAt; ++i)
+            ASSERT_EQ (out[0][i], (float) ((double) in[0][i] * from)) << i;
+
+        for (size_t k = 0; k + 1 < (size_t) rampAt48k; ++k)
+        {
+            const double gain = from + (to - from) * (double) (k + 1) / rampAt48k;
+            ASSERT_NEAR (out[0][changeAt + k], in[0][changeAt + k] * gain, 1.0e-6) << "ramp sample " << k;
+        }
+
+        for (size_t i = changeAt + rampAt48k - 1; i < length; ++i)
+            ASSERT_EQ (out[0][i], (float) ((double) in[0][i] * to)) << i;
+    }
+}
+
 TEST_P (HostedPluginTest, PlaysTrimMinusSixDecibelsExactlyFromTheFirstSampleAfterPrepare)
 {
     // prepareToPlay jumps to the settings: after a restart with trim at −6 dB, every output
@@ -377,41 +657,103 @@ struct RampCase
     int rampLength;
 };
 
+/** Plays one block at 0 dB (the first block after prepareToPlay starts at the settings, so
+    it must pass untouched), then turns the trim to −6 dB and checks the ramp on a DC input. */
+void expectTwentyMillisecondRamp (HostedPlugin& plugin, const RampCase& c)
+{
+    const double a = std::pow (10.0, -6.0 / 20.0);
+
+    Channels first (2, std::vector<float> ((size_t) HostedPlugin::blockSize, 0.5f));
+    plugin.process (first);
+
+    for (const auto& ch : first)
+        ASSERT_EQ (std::count (ch.begin(), ch.end(), 0.5f), (long) ch.size()) << "the block after prepare is not at 0 dB";
+
+    // The change reaches the plug-in with the next block, as automation does.
+    plugin.setPlain (trimIndex, -6.0f);
+    Channels dc (2, std::vector<float> ((size_t) c.rampLength * 2, 0.5f));
+    plugin.process (dc);
+
+    const float target = (float) (0.5 * a);
+
+    for (const auto& ch : dc)
+    {
+        // No jump: the first sample is one step along, every step is the same, and the
+        // sample on which the ramp ends has exactly the new gain.
+        for (int i = 0; i < c.rampLength - 1; ++i)
+            ASSERT_NEAR (ch[(size_t) i], 0.5 * (1.0 + (a - 1.0) * (i + 1) / c.rampLength), 1.0e-6) << i;
+
+        EXPECT_GT (ch[(size_t) c.rampLength - 2], target);
+
+        for (int i = 1; i < c.rampLength; ++i)
+            ASSERT_LT (ch[(size_t) i], ch[(size_t) i - 1]) << i;
+
+        for (size_t i = (size_t) c.rampLength - 1; i < ch.size(); ++i)
+            ASSERT_EQ (ch[i], target) << i;
+    }
+}
+
 TEST_P (HostedPluginTest, RampsATrimChangeOverTwentyMilliseconds)
 {
     const RampCase cases[] = { { 44100.0, 882 }, { 48000.0, 960 }, { 96000.0, 1920 } };
-    const double a = std::pow (10.0, -6.0 / 20.0);
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.sampleRate);
+        SCOPED_TRACE ("fresh instance at " + std::to_string ((int) c.sampleRate));
         HostedPlugin fresh (GetParam(), c.sampleRate);
         ASSERT_TRUE (fresh.isLoaded()) << fresh.getError();
         ASSERT_TRUE (fresh.prepare (2, c.sampleRate));
+        expectTwentyMillisecondRamp (fresh, c);
+    }
 
-        Channels first (2, std::vector<float> ((size_t) HostedPlugin::blockSize, 0.5f));
-        fresh.process (first);
-        ASSERT_EQ (first[0].back(), 0.5f);
+    // A host that changes its sample rate prepares the same instance again: the ramp must
+    // follow the new rate, whichever rate came before.
+    for (const auto& c : { cases[2], cases[0], cases[1], cases[2] })
+    {
+        SCOPED_TRACE ("prepared again at " + std::to_string ((int) c.sampleRate));
+        plugin->setPlain (trimIndex, 0.0f);
+        ASSERT_TRUE (plugin->prepare (2, c.sampleRate));
+        expectTwentyMillisecondRamp (*plugin, c);
+    }
+}
 
-        // The change reaches the plug-in with the next block, as automation does.
-        fresh.setPlain (trimIndex, -6.0f);
-        Channels dc (2, std::vector<float> ((size_t) c.rampLength * 2, 0.5f));
-        fresh.process (dc);
+TEST_P (HostedPluginTest, HostBypassPassesTheInputAndReleasingItAppliesTheSettingsAgain)
+{
+    // The switch that the format wrapper adds in front of the plug-in: on, the input comes
+    // out untouched; off again, the settings apply at once (they did not move meanwhile, so
+    // nothing ramps).
+    const Settings cases[] = { { -6.0f }, { -6.0f, true, false, true, 30.0f } };
 
-        const float target = (float) (0.5 * a);
+    for (const auto& settings : cases)
+    {
+        HostedPlugin fresh (GetParam());
+        ASSERT_TRUE (fresh.isLoaded()) << fresh.getError();
+        ASSERT_NE (fresh.get().getBypassParameter(), nullptr);
+        ASSERT_TRUE (fresh.prepare (2));
+        fresh.apply (settings);
+        fresh.settle();
 
-        for (const auto& ch : dc)
+        const auto in = noise (2, 4096, 23);
+        const auto expected = Matrix::of (settings, 2).applyTo (in);
+
+        fresh.setBypassed (true);
+        auto bypassed = in;
+        fresh.process (bypassed);
+
+        fresh.setBypassed (false);
+        auto active = in;
+        fresh.process (active);
+
+        for (size_t ch = 0; ch < 2; ++ch)
         {
-            // No jump: the first sample is one step along, the ramp falls steadily, and the
-            // sample on which it ends has exactly the new gain.
-            EXPECT_NEAR (ch[0], 0.5 * (1.0 + (a - 1.0) / c.rampLength), 1.0e-6);
-            EXPECT_GT (ch[(size_t) c.rampLength - 2], target);
+            SCOPED_TRACE ("trim " + std::to_string (settings.trim) + ", channel " + std::to_string (ch));
+            const auto through = firstBitDifference (bypassed[ch], in[ch]);
+            EXPECT_EQ (through, -1) << "bypassed: " << bypassed[ch][(size_t) std::max (through, 0L)]
+                                    << " instead of " << in[ch][(size_t) std::max (through, 0L)];
 
-            for (int i = 1; i < c.rampLength; ++i)
-                ASSERT_LT (ch[(size_t) i], ch[(size_t) i - 1]) << i;
-
-            for (size_t i = (size_t) c.rampLength - 1; i < ch.size(); ++i)
-                ASSERT_EQ (ch[i], target) << i;
+            const auto at = firstMismatch (active[ch], expected[ch]);
+            EXPECT_EQ (at, -1) << "released: " << active[ch][(size_t) std::max (at, 0L)]
+                               << " instead of " << expected[ch][(size_t) std::max (at, 0L)];
         }
     }
 }
