@@ -10,8 +10,16 @@
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <random>
 #include <thread>
+
+namespace juce::detail
+{
+// The framework's own message pump step (juce_Messaging_linux.cpp); the build forbids modal
+// loops, so there is no runDispatchLoopUntil.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce::detail
 
 namespace
 {
@@ -51,7 +59,12 @@ TEST_P (HostTorture, SixteenInstancesUnderChangingBlocksRatesAutomationAndStateR
     }
 
     std::atomic<bool> stop { false };
-    std::atomic<int> restores { 0 };
+    std::atomic<int> restores { 0 }, finished { 0 };
+
+    // A host changes the rate with the audio stopped and never in the middle of a state call
+    // (the framework's LV2 hosting builds a new instance for a new rate); only processBlock
+    // runs at the same time as state calls.
+    std::mutex reconfiguring;
 
     // The host's own thread saving and restoring sessions while the audio runs.
     std::thread host ([&]
@@ -61,59 +74,81 @@ TEST_P (HostTorture, SixteenInstancesUnderChangingBlocksRatesAutomationAndStateR
 
         while (! stop.load())
         {
+            const std::lock_guard<std::mutex> lock (reconfiguring);
             plugins[random() % plugins.size()]->get().getStateInformation (saved);
             plugins[random() % plugins.size()]->get().setStateInformation (saved.getData(), (int) saved.getSize());
             ++restores;
         }
+
+        ++finished;
     });
 
-    std::minstd_rand random (11);
-    std::uniform_int_distribution<int> sizes (1, largestBlock);
-    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-    juce::AudioBuffer<float> buffer (2, largestBlock);
-    juce::MidiBuffer midi;
-    const auto endTime = juce::Time::getMillisecondCounterHiRes() + tortureSeconds() * 1000.0;
+    // The audio thread; this one is the message thread, which the framework's hosting needs
+    // for state calls (VST3 takes the message manager's lock), so it keeps pumping.
     int blocks = 0;
     bool finite = true;
 
-    while (juce::Time::getMillisecondCounterHiRes() < endTime && finite)
+    std::thread audio ([&]
     {
-        for (auto& plugin : plugins)
+        std::minstd_rand random (11);
+        std::uniform_int_distribution<int> sizes (1, largestBlock);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        juce::AudioBuffer<float> buffer (2, largestBlock);
+        juce::MidiBuffer midi;
+
+        while (! stop.load() && finite)
         {
-            auto& p = plugin->get();
-
-            if (random() % 4 == 0)
+            for (auto& plugin : plugins)
             {
-                const double rate = rates[random() % std::size (rates)];
-                p.releaseResources();
-                p.setRateAndBufferSizeDetails (rate, largestBlock);
-                p.prepareToPlay (rate, largestBlock);
+                auto& p = plugin->get();
+
+                if (random() % 4 == 0)
+                {
+                    const double rate = rates[random() % std::size (rates)];
+                    const std::lock_guard<std::mutex> lock (reconfiguring);
+                    p.releaseResources();
+                    p.setRateAndBufferSizeDetails (rate, largestBlock);
+                    p.prepareToPlay (rate, largestBlock);
+                }
+
+                for (auto* param : p.getParameters())
+                    param->setValue (unit (random));
+
+                const int n = sizes (random);
+
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < n; ++i)
+                        buffer.setSample (c, i, 2.0f * unit (random) - 1.0f);
+
+                juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, n);
+                p.processBlock (block, midi);
+                ++blocks;
+
+                for (int c = 0; c < 2 && finite; ++c)
+                    for (int i = 0; i < n; ++i)
+                        if (! std::isfinite (block.getSample (c, i)))
+                        {
+                            finite = false;
+                            break;
+                        }
             }
-
-            for (auto* param : p.getParameters())
-                param->setValue (unit (random));
-
-            const int n = sizes (random);
-
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < n; ++i)
-                    buffer.setSample (c, i, 2.0f * unit (random) - 1.0f);
-
-            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, n);
-            p.processBlock (block, midi);
-            ++blocks;
-
-            for (int c = 0; c < 2 && finite; ++c)
-                for (int i = 0; i < n; ++i)
-                    if (! std::isfinite (block.getSample (c, i)))
-                    {
-                        finite = false;
-                        break;
-                    }
         }
+
+        ++finished;
+    });
+
+    const auto endTime = juce::Time::getMillisecondCounterHiRes() + tortureSeconds() * 1000.0;
+
+    while (finished.load() < 2)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= endTime)
+            stop = true;
+
+        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 
-    stop = true;
+    audio.join();
     host.join();
 
     EXPECT_TRUE (finite) << "a non-finite sample came out";
