@@ -124,7 +124,7 @@ TEST_F (PluginWindow, ThemesMenuAtTheTitleZoneRecoloursAndOpensTheThemeWindow)
     // The new-theme item: the theme window opens beside the editor, starting from Azul.
     openThemeMenuFromTitle();
     ASSERT_TRUE (pickMenuItem (tema::buildThemeMenu (true, tema::listThemeFiles(), "Azul.frtema"), tema::newThemeResult));
-    ASSERT_TRUE (pumpFor (2000, [this] { return themeWindow() != nullptr; }));
+    ASSERT_TRUE (pumpFor (2000, [] { return themeWindow() != nullptr; }));
     EXPECT_EQ (themeWindow()->getName(), "KAVRO");
     EXPECT_EQ (themeWindow()->getBounds(), juce::Rectangle<int> (608, 100, 440, 300));
     ASSERT_NE (themePanel(), nullptr);

@@ -9,6 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <memory>
 #include <vector>
 
@@ -186,6 +187,16 @@ struct PluginEditor : juce::AudioProcessorEditor
     explicit PluginEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) { setSize (500, 300); }
 };
 
+/** Keeps the X libraries that the framework loads mapped until the process ends. The
+    framework unloads them when it shuts down, which is before the leak checker of sanitizer
+    builds looks; the libraries' own caches (locale data and the like) would then be reported
+    as leaked by this process. */
+inline void keepXLibrariesLoaded()
+{
+    for (const char* name : { "libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1", "libXrandr.so.2", "libXrender.so.1" })
+        dlopen (name, RTLD_NOW | RTLD_NODELETE);
+}
+
 /** Fixture of every test here: a fresh user (no settings, no themes, Turquesa at generation
     0) and a display. Whatever a test leaves open (message boxes, call-out boxes, menus) is
     closed and deleted before the next one starts. */
@@ -199,6 +210,7 @@ protected:
         if (std::getenv ("DISPLAY") == nullptr || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             GTEST_SKIP() << "needs a display: ctest runs these tests under xvfb-run";
 
+        keepXLibrariesLoaded();
         prepareBareXServer();
     }
 
