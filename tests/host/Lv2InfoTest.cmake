@@ -38,9 +38,20 @@ expect("\n[ \t]*Name:[ \t]*KAVRO\n" "the name KAVRO")
 expect("\n[ \t]*Author:[ \t]*Fenrothalume\n" "the maker Fenrothalume")
 expect("\n[ \t]*Bundle:[ \t]*file://[^\n]*/KAVRO\\.lv2/\n" "the bundle KAVRO.lv2")
 
-# Two audio inputs and two audio outputs.
-string(REGEX MATCHALL "http://lv2plug\\.in/ns/lv2core#AudioPort[^\n]*\n[ \t]*http://lv2plug\\.in/ns/lv2core#InputPort" audio_in "${info}")
-string(REGEX MATCHALL "http://lv2plug\\.in/ns/lv2core#AudioPort[^\n]*\n[ \t]*http://lv2plug\\.in/ns/lv2core#OutputPort" audio_out "${info}")
+# Two audio inputs and two audio outputs. lilv lists a port's classes in no fixed order, so
+# look at each "Port N:" section as a whole.
+string(REGEX REPLACE "\n[ \t]*Port [0-9]+:" ";" port_sections "${info}")
+set(audio_in "")
+set(audio_out "")
+foreach(section IN LISTS port_sections)
+    if(section MATCHES "lv2core#AudioPort")
+        if(section MATCHES "lv2core#InputPort")
+            list(APPEND audio_in x)
+        elseif(section MATCHES "lv2core#OutputPort")
+            list(APPEND audio_out x)
+        endif()
+    endif()
+endforeach()
 list(LENGTH audio_in n_in)
 list(LENGTH audio_out n_out)
 if(NOT n_in EQUAL 2 OR NOT n_out EQUAL 2)
