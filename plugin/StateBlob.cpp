@@ -19,8 +19,15 @@ juce::String extractText (const void* data, int sizeInBytes)
     if (length <= 0)
         return {};
 
-    return juce::String::fromUTF8 (static_cast<const char*> (data) + headerSize,
-                                   juce::jmin (sizeInBytes - headerSize, length));
+    const auto* const text = static_cast<const char*> (data) + headerSize;
+    const int textBytes = juce::jmin (sizeInBytes - headerSize, length);
+
+    // The framework's strings and XML parser trust their text to be UTF-8: a broken sequence
+    // at the end makes them read past the buffer, so such a blob is refused here.
+    if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
+        return {};
+
+    return juce::String::fromUTF8 (text, textBytes);
 }
 
 bool declaresDocumentType (const juce::String& text)

@@ -13,7 +13,8 @@
 namespace StateBlob
 {
 /** The XML text region exactly as the framework's decoder would take it (header checks,
-    then the smaller of the length field and the bytes present); empty if the header fails. */
+    then the smaller of the length field and the bytes present); empty if the header fails or
+    the text is not valid UTF-8. */
 juce::String extractText (const void* data, int sizeInBytes);
 
 /** True if the text declares a document type or an entity (compared without regard to case). */

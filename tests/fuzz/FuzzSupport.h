@@ -15,13 +15,14 @@
 namespace fuzzsupport
 {
 inline TemporaryHome* home = nullptr;
+inline juce::ScopedJuceInitialiser_GUI* framework = nullptr;
 
 /** Call from LLVMFuzzerInitialize. The framework stays up until the process ends; the home
     folder is removed at exit. */
 inline void start()
 {
     home = new TemporaryHome();
-    new juce::ScopedJuceInitialiser_GUI();
+    framework = new juce::ScopedJuceInitialiser_GUI();
     std::atexit ([] { delete home; });
 }
 

@@ -14,6 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     using fuzzsupport::require;
 
+    // Text reaches these functions as strings of the framework, which hold valid UTF-8 only
+    // (the name field's text, or attributes of a parsed file).
+    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), static_cast<int> (size)))
+        return 0;
+
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
 
     juce::Colour colour (0x12345678u);

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+// Inputs that the fuzz targets found to crash, kept as ordinary tests so that every build
+// (not only the sanitizer build) checks them.
+#include "plugin/KavroAudioProcessor.h"
+#include "plugin/StateBlob.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<char> blob (const std::string& text)
+{
+    // "VC2!" and the text's length with its terminator, both little-endian.
+    std::vector<char> b (8);
+    const juce::uint32 words[] = { 0x21324356u, (juce::uint32) text.size() + 1 };
+
+    for (size_t w = 0; w < 2; ++w)
+        for (size_t i = 0; i < 4; ++i)
+            b[w * 4 + i] = (char) ((words[w] >> (8 * i)) & 0xffu);
+    b.insert (b.end(), text.begin(), text.end());
+    b.push_back ('\0');
+    return b;
+}
+} // namespace
+
+// A UTF-8 sequence cut short by the end of the text made the framework's XML parser read
+// past the buffer (a damaged session could crash the host). Such a blob is refused whole.
+TEST (FuzzRegression, StateBlobWithABrokenUtf8SequenceIsRefused)
+{
+    for (const char* tail : { "\xc3", "\xe2\x82", "\xf0\x9f\x98", "\xff", "\xc3\x28" })
+    {
+        const auto b = blob (std::string ("<KAVRO><PARAM id=\"trim\" value=\"6\"/></KAVRO") + tail);
+        EXPECT_TRUE (StateBlob::extractText (b.data(), (int) b.size()).isEmpty());
+        EXPECT_EQ (StateBlob::parse (b.data(), (int) b.size()), nullptr);
+
+        KavroAudioProcessor processor;
+        processor.setStateInformation (b.data(), (int) b.size());
+        EXPECT_EQ (processor.trimParam->get(), 0.0f) << "nothing of a refused blob is restored";
+    }
+
+    // Valid multi-byte text still passes.
+    const auto good = blob ("<KAVRO name=\"\xc3\x91\xe2\x82\xac\"><PARAM id=\"trim\" value=\"6\"/></KAVRO>");
+    EXPECT_NE (StateBlob::parse (good.data(), (int) good.size()), nullptr);
+}
+
+// The same, with the input the fuzz target found (committed in regressions/state_blob).
+TEST (FuzzRegression, StateBlobFoundByTheFuzzerIsRefused)
+{
+    juce::MemoryBlock found;
+    ASSERT_TRUE (juce::File (KAVRO_FUZZ_REGRESSIONS).getChildFile ("state_blob/invalid-utf8-run-past-end").loadFileAsData (found));
+    EXPECT_EQ (StateBlob::parse (found.getData(), (int) found.getSize()), nullptr);
+
+    KavroAudioProcessor processor;
+    processor.setStateInformation (found.getData(), (int) found.getSize());
+}
