@@ -12,10 +12,19 @@
 */
 namespace StateBlob
 {
+/** Whether the bytes, up to the first zero byte or numBytes, are well-formed UTF-8: every
+    sequence complete, no overlong form, no surrogate, nothing beyond U+10FFFF. (The framework's
+    own check lets a lead byte swallow the terminating zero, after which its strings read past
+    their buffer.) */
+bool isWellFormedUtf8 (const void* data, int numBytes);
+
 /** The XML text region exactly as the framework's decoder would take it (header checks,
     then the smaller of the length field and the bytes present); empty if the header fails or
     the text is not valid UTF-8. */
 juce::String extractText (const void* data, int sizeInBytes);
+
+/** True if a processing instruction ("<?") follows the leading XML declaration, if any. */
+bool hasProcessingInstructionAfterDeclaration (const juce::String& text);
 
 /** True if the text declares a document type or an entity (compared without regard to case). */
 bool declaresDocumentType (const juce::String& text);

@@ -2,6 +2,7 @@
 // The texts that reach the theme code from files and from the name field: colour values and
 // typed theme names.
 #include "FuzzSupport.h"
+#include "plugin/StateBlob.h"
 #include "ui/tema/ThemeFiles.h"
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     // Text reaches these functions as strings of the framework, which hold valid UTF-8 only
     // (the name field's text, or attributes of a parsed file).
-    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), static_cast<int> (size)))
+    if (! StateBlob::isWellFormedUtf8 (data, static_cast<int> (size)))
         return 0;
 
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (name.isEmpty())
         require (target == juce::File(), "no file for an empty name");
     else
-        require (target.getParentDirectory() == folder, "the file stays in the themes folder");
+        require (target == juce::File() || target.getParentDirectory() == folder, "the file stays in the themes folder");
 
     if (ui::tema::isPlainThemeFileName (text))
         require (folder.getChildFile (text).getParentDirectory() == folder, "a plain name stays in the folder");

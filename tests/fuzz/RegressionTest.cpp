@@ -3,6 +3,7 @@
 // (not only the sanitizer build) checks them.
 #include "plugin/KavroAudioProcessor.h"
 #include "plugin/StateBlob.h"
+#include "ui/tema/ThemeFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -55,4 +56,38 @@ TEST (FuzzRegression, StateBlobFoundByTheFuzzerIsRefused)
 
     KavroAudioProcessor processor;
     processor.setStateInformation (found.getData(), (int) found.getSize());
+}
+
+// Every input the fuzz targets found, from regressions/: each is refused (no theme, nothing
+// parsed) and returns at once, where it used to read past a buffer or loop without end.
+TEST (FuzzRegression, FoundInputsAreRefused)
+{
+    const juce::File folder (KAVRO_FUZZ_REGRESSIONS);
+
+    for (const auto& found : folder.getChildFile ("theme_file").findChildFiles (juce::File::findFiles, false))
+        EXPECT_FALSE (ui::tema::readThemeFile (found).has_value()) << found.getFileName();
+
+    for (const auto& found : folder.getChildFile ("state_blob").findChildFiles (juce::File::findFiles, false))
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (found.loadFileAsData (data));
+        EXPECT_EQ (StateBlob::parse (data.getData(), (int) data.getSize()), nullptr) << found.getFileName();
+    }
+}
+
+TEST (FuzzRegression, ProcessingInstructionsAfterTheDeclarationAreRefused)
+{
+    struct Case
+    {
+        const char* text;
+        bool refused;
+    };
+
+    for (const auto& c : { Case { "<?xml version=\"1.0\"?>\n<KAVRO/>", false },
+                           Case { "  <?xml version=\"1.0\"?><KAVRO/>", false },
+                           Case { "<KAVRO/>", false },
+                           Case { "<KAVRO><?x?></KAVRO>", true },
+                           Case { "<?xml version=\"1.0\"?><KAVRO a=\"<?\"/>", true },
+                           Case { "<?xml version=\"1.0\"?><?xml version=?><KAVRO/>", true } })
+        EXPECT_EQ (StateBlob::hasProcessingInstructionAfterDeclaration (c.text), c.refused) << c.text;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "ThemeFiles.h"
 
+#include "plugin/StateBlob.h"
 #include "plugin/UserSettings.h"
 
 #include <algorithm>
@@ -266,9 +267,19 @@ std::optional<Theme> readThemeFile (const juce::File& file)
     // 2. The whole document, root element exactly FRTEMA. A theme file never carries a document
     //    type declaration; refusing one keeps entity expansion (which can blow a small file up
     //    to gigabytes) away from files that other people may have handed over.
+    // The framework's strings and XML parser trust their text to be UTF-8: a broken sequence
+    // makes them read past the buffer, so such a file is no theme.
+    if (! StateBlob::isWellFormedUtf8 (data.getData(), static_cast<int> (data.getSize())))
+        return std::nullopt;
+
     const auto text = juce::MemoryInputStream (data, false).readEntireStreamAsString();
 
     if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+        return std::nullopt;
+
+    // Nothing but the leading declaration is a processing instruction in a theme file, and
+    // the framework's parser can loop without end on one inside an element.
+    if (StateBlob::hasProcessingInstructionAfterDeclaration (text))
         return std::nullopt;
 
     juce::XmlDocument document (text);
