@@ -35,7 +35,9 @@ started=$SECONDS
 if [ "$only" = all ] || [ "$only" = asan ]; then
   echo "sanitize: AddressSanitizer + UndefinedBehaviorSanitizer in $asan_build"
   # fuzzer-no-link instruments the library for coverage, so the same build hosts the fuzzers.
-  asan_flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
+  # Left shifts of negative values are defined since C++20 and the framework's FLAC reader
+  # relies on them, so that one check is off.
+  asan_flags="-fsanitize=address,undefined -fno-sanitize=shift-base -fno-sanitize-recover=all -fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
   configure_sanitized "$asan_build" "$asan_flags" "-fsanitize=address,undefined" \
     -DKAVRO_FUZZ=ON
   # The test executables that link the plug-in's library, and the fuzz targets. Those that
