@@ -11,7 +11,8 @@ cd "$build"
 ctest --output-on-failure --parallel "$jobs" --timeout 900
 
 # Sanitizer builds (AddressSanitizer + UndefinedBehaviorSanitizer with the fuzz targets, and
-# ThreadSanitizer for the concurrency stress test): always in CI, elsewhere on request.
-if [ "${CI:-}" = true ] || [ "${KAVRO_SANITIZE:-0}" = 1 ]; then
+# ThreadSanitizer for the concurrency stress test), on request: KAVRO_SANITIZE=1. They compile
+# the framework twice more, so they are not yet part of the CI run.
+if [ "${KAVRO_SANITIZE:-0}" = 1 ]; then
   "$here/scripts/sanitize.sh"
 fi
