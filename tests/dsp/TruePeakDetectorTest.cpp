@@ -223,6 +223,7 @@ std::vector<TestSignal> testSignals()
     const float inf = std::numeric_limits<float>::infinity();
 
     std::vector<TestSignal> signals;
+    signals.reserve (16); // the references taken below must outlive later emplace_backs
 
     auto& noise = signals.emplace_back (TestSignal { "noise", std::vector<float> (length) }).samples;
 

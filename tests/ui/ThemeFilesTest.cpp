@@ -666,7 +666,7 @@ TEST_F (ThemeFiles, RememberedPathsAreNeverFollowed)
     };
 
     // A full path to the valid file inside the folder is not a plain name either.
-    juce::StringArray values (stored);
+    juce::StringArray values (stored, (int) std::size (stored));
     values.add (themeFile ("x.frtema").getFullPathName());
     values.add (outside.getFullPathName());
 
