@@ -342,13 +342,13 @@ void KavroEmbed::Impl::setTrimDb (float dB)
 }
 
 //==============================================================================
-Steinberg::tresult PLUGIN_API KavroEmbed::Impl::Ui::queryInterface (const Steinberg::TUID iid, void** obj)
+Steinberg::tresult PLUGIN_API KavroEmbed::Impl::Ui::queryInterface (const Steinberg::TUID queriedIid, void** obj)
 {
     // The out pointer comes from the host; without one there is nowhere to answer.
     if (obj == nullptr)
         return reaper::noInterface;
 
-    if (reaper::isEmbedInterfaceId (iid))
+    if (reaper::isEmbedInterfaceId (queriedIid))
     {
         addRef();
         *obj = static_cast<reaper::IReaperUIEmbedInterface*> (this);

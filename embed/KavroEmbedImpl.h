@@ -62,7 +62,7 @@ public:
         explicit Ui (KavroEmbed& ownerIn) noexcept : owner (&ownerIn) {}
         ~Ui() = default;
 
-        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queriedIid, void** obj) override;
         Steinberg::uint32 PLUGIN_API addRef() override;
         Steinberg::uint32 PLUGIN_API release() override;
         std::intptr_t PLUGIN_API embedMessage (int message, std::intptr_t p2, std::intptr_t p3) override;
