@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "UserSettings.h"
 
+#include "StateBlob.h"
+
 #include <juce_core/juce_core.h>
 
 namespace
@@ -42,9 +44,39 @@ juce::PropertiesFile::Options UserSettings::fileOptions() const
     return options;
 }
 
+namespace
+{
+/** The framework's reader runs past the end of text that is not well-formed UTF-8, and loops
+    on a processing instruction after the declaration. A settings file like that is damaged:
+    move it aside, so reading sees no keys and the next write makes a well-formed file. */
+void setAsideIfDamaged (const juce::File& file)
+{
+    constexpr juce::int64 largestSettingsFile = 1 << 20;
+
+    if (! file.existsAsFile())
+        return;
+
+    juce::MemoryBlock bytes;
+    const bool readable = file.getSize() <= largestSettingsFile && file.loadFileAsData (bytes);
+    const auto size = (int) bytes.getSize();
+
+    if (readable
+        && StateBlob::isWellFormedUtf8 (bytes.getData(), size)
+        && ! StateBlob::hasProcessingInstructionAfterDeclaration (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), size)))
+        return;
+
+    const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
+
+    if (! file.moveFileTo (aside))
+        file.deleteFile();
+}
+} // namespace
+
 std::unique_ptr<juce::PropertiesFile> UserSettings::openFile() const
 {
-    return std::make_unique<juce::PropertiesFile> (fileOptions());
+    const auto options = fileOptions();
+    setAsideIfDamaged (options.getDefaultFile());
+    return std::make_unique<juce::PropertiesFile> (options);
 }
 
 bool UserSettings::systemLanguageIsSpanish (const juce::String& languageCode)

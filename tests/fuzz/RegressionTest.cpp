@@ -3,6 +3,7 @@
 // (not only the sanitizer build) checks them.
 #include "plugin/KavroAudioProcessor.h"
 #include "plugin/StateBlob.h"
+#include "plugin/UserSettings.h"
 #include "ui/tema/ThemeFiles.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,17 @@ namespace
 std::vector<char> blob (const std::string& text)
 {
     // "VC2!" and the text's length with its terminator, both little-endian.
-    std::vector<char> b (8);
+    std::vector<char> b;
+    b.reserve (8 + text.size() + 1);
     const juce::uint32 words[] = { 0x21324356u, (juce::uint32) text.size() + 1 };
 
-    for (size_t w = 0; w < 2; ++w)
-        for (size_t i = 0; i < 4; ++i)
-            b[w * 4 + i] = (char) ((words[w] >> (8 * i)) & 0xffu);
-    b.insert (b.end(), text.begin(), text.end());
+    for (const auto word : words)
+        for (unsigned i = 0; i < 4; ++i)
+            b.push_back ((char) ((word >> (8 * i)) & 0xffu));
+
+    for (const char c : text)
+        b.push_back (c);
+
     b.push_back ('\0');
     return b;
 }
@@ -90,4 +95,44 @@ TEST (FuzzRegression, ProcessingInstructionsAfterTheDeclarationAreRefused)
                            Case { "<?xml version=\"1.0\"?><KAVRO a=\"<?\"/>", true },
                            Case { "<?xml version=\"1.0\"?><?xml version=?><KAVRO/>", true } })
         EXPECT_EQ (StateBlob::hasProcessingInstructionAfterDeclaration (c.text), c.refused) << c.text;
+}
+
+// A settings file that the framework's reader would run past or loop on is set aside: the
+// settings read as defaults and the next write makes a well-formed file.
+TEST (FuzzRegression, DamagedSettingsFileIsSetAsideAndReplaced)
+{
+    const auto found = juce::File (KAVRO_FUZZ_REGRESSIONS).getParentDirectory()
+                           .getChildFile ("findings/settings_file/invalid-utf8-at-end");
+    ASSERT_TRUE (found.existsAsFile());
+
+    auto& settings = UserSettings::instance();
+    const auto file = settings.openFile()->getFile();
+
+    juce::MemoryBlock foundBytes;
+    ASSERT_TRUE (found.loadFileAsData (foundBytes));
+    const juce::String instruction { "<?xml version=\"1.0\"?><?x?><PROPERTIES/>" };
+
+    // The bytes the fuzzer found, then (null) a processing instruction after the declaration.
+    const juce::MemoryBlock* const cases[] = { &foundBytes, nullptr };
+
+    for (const auto* damaged : cases)
+    {
+        file.getParentDirectory().createDirectory();
+
+        if (damaged != nullptr)
+            ASSERT_TRUE (file.replaceWithData (damaged->getData(), damaged->getSize()));
+        else
+            ASSERT_TRUE (file.replaceWithText (instruction));
+
+        settings.resetCachesForTesting();
+        EXPECT_TRUE (settings.tipsEnabled()) << "a damaged file reads as one without keys";
+        EXPECT_FALSE (file.existsAsFile());
+
+        settings.setFlag (settings.tipsCache, "tips", false);
+        settings.resetCachesForTesting();
+        EXPECT_FALSE (settings.tipsEnabled());
+        EXPECT_TRUE (juce::parseXML (file) != nullptr) << "the next write makes a well-formed file";
+        file.deleteFile();
+        file.getSiblingFile (file.getFileName() + ".damaged").deleteFile();
+    }
 }
