@@ -164,11 +164,13 @@ void KavroAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     }
 
     // The size lives in uiW/uiH only. Left in the tree, a stale or rejected size would be
-    // written back by the next save even when no size is stored.
-    xml->removeAttribute (uiWKey);
-    xml->removeAttribute (uiHKey);
-
+    // written back by the next save even when no size is stored. A damaged blob may repeat an
+    // attribute, and the tree keeps every copy.
     auto state = juce::ValueTree::fromXml (*xml);
+
+    for (const auto& key : { uiWKey, uiHKey })
+        while (state.hasProperty (key))
+            state.removeProperty (key, nullptr);
     keepParametersMissingFrom (state);
     parameters.replaceState (state);
 }

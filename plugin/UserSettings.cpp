@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstring>
+
 namespace
 {
 std::function<juce::String()>& systemLanguageOverride()
@@ -60,7 +62,11 @@ void setAsideIfDamaged (const juce::File& file)
     const bool readable = file.getSize() <= largestSettingsFile && file.loadFileAsData (bytes);
     const auto size = (int) bytes.getSize();
 
+    // The file is XML text, which never holds a NUL byte. The framework also reads its own
+    // binary form (a file beginning "PROP" or "CROP"), whose strings are taken unchecked, so
+    // a file with a NUL is set aside like any other damage.
     if (readable
+        && std::memchr (bytes.getData(), 0, bytes.getSize()) == nullptr
         && StateBlob::isWellFormedUtf8 (bytes.getData(), size)
         && ! StateBlob::hasProcessingInstructionAfterDeclaration (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), size)))
         return;

@@ -2,12 +2,31 @@
 # Fetches Debian's JUCE 8 source package with apt's own client, using a private
 # apt configuration so nothing under /etc changes. The archive address is read
 # from this machine's apt sources, never written down here.
-# Usage: fetch-juce.sh CACHE_DIR   (prints nothing on success when cached)
+# Our fixes to the framework, scripts/patches/*.patch, are applied to the unpacked tree
+# once each (a cached tree gets the ones it lacks).
+# Usage: fetch-juce.sh CACHE_DIR   (prints nothing on success when cached and patched)
 set -euo pipefail
 
 cache=$1
 tree=$cache/juce
+patches=$(cd "$(dirname "${BASH_SOURCE[0]}")/patches" && pwd)
+
+apply_patches() {
+  local p name
+  for p in "$patches"/*.patch; do
+    name=$(basename "$p")
+    if grep -qxF "$name" "$tree/.kavro-patches" 2>/dev/null; then
+      continue
+    fi
+    # The framework's sources have CRLF line ends; --binary keeps them as they are.
+    patch -d "$tree" -p1 --forward --binary --quiet < "$p"
+    echo "$name" >> "$tree/.kavro-patches"
+    echo "fetch-juce: applied $name"
+  done
+}
+
 if [ -f "$tree/CMakeLists.txt" ] && [ -f "$tree/.kavro-version" ]; then
+  apply_patches
   exit 0
 fi
 
@@ -50,6 +69,7 @@ esac
 
 rm -rf "$tree"
 mv "$src" "$tree"
-echo "$version" > "$tree/.kavro-version"
 rm -rf "$work"
+apply_patches
+echo "$version" > "$tree/.kavro-version"
 echo "fetch-juce: JUCE $version ready in $tree"

@@ -9,7 +9,7 @@ cache=${KAVRO_CACHE:-$HOME/.cache/kavro}
 mkdir -p "$cache"
 
 packages=(
-  build-essential cmake pkg-config dpkg-dev ccache
+  build-essential cmake pkg-config dpkg-dev ccache patch
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
   libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev
   libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev

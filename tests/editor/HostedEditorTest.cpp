@@ -5,34 +5,15 @@
 // with the leak sanitizer, so memory lost by the plug-in or the hosting fails the run at exit.
 // It skips itself unless KAVRO_TEST_ON_SCREEN is set: ctest runs it under xvfb-run.
 #include "XScreen.h"
+#include "support/MessagePump.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
-namespace juce::detail
-{
-// The framework's own message pump step (juce_Messaging_linux.cpp).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce::detail
-
 namespace
 {
-bool pumpUntil (int milliseconds, const std::function<bool()>& done = {})
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        if (done && done())
-            return true;
-
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-    }
-
-    return done && done();
-}
+using testsupport::pumpUntil;
 
 /** The editor size that the plug-in keeps in its state (attributes uiW and uiH of its root
     element), read from the state the host saves: the hosting wraps the plug-in's own state,

@@ -50,6 +50,25 @@ juce::String windowName (Display* d, Window w)
     return name;
 }
 
+int countBelow (Display* d, Window w)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+
+    if (XQueryTree (d, w, &root, &parent, &children, &count) == 0)
+        return 0;
+
+    int total = (int) count;
+
+    for (unsigned int i = 0; i < count; ++i)
+        total += countBelow (d, children[i]);
+
+    if (children != nullptr)
+        XFree (children);
+
+    return total;
+}
+
 bool isViewable (Display* d, Window w)
 {
     XWindowAttributes attributes {};
@@ -117,6 +136,17 @@ unsigned long findWindow (const juce::String& title, int timeoutMs, const std::f
     }
 
     return 0;
+}
+
+int countWindows()
+{
+    auto* d = display();
+
+    if (d == nullptr)
+        return -1;
+
+    XSync (d, False);
+    return countBelow (d, DefaultRootWindow (d));
 }
 
 juce::Rectangle<int> screenBounds (unsigned long window)

@@ -23,6 +23,10 @@ void prepare();
     the given function runs the caller's message loop; 0 if none appears. */
 unsigned long findWindow (const juce::String& title, int timeoutMs, const std::function<void()>& pump);
 
+/** How many windows exist on the screen, at any depth and mapped or not; windows a program
+    forgets to destroy show up here. */
+int countWindows();
+
 /** Size and position of a window on the screen; empty if it is gone. */
 juce::Rectangle<int> screenBounds (unsigned long window);
 

@@ -3,6 +3,7 @@
 
 // What every fuzz target needs before its first input: a fresh temporary home (so nothing
 // touches the developer's own settings or themes) and the framework, both for the whole run.
+#include "plugin/StateBlob.h"
 #include "support/TemporaryHome.h"
 
 #include <juce_events/juce_events.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace fuzzsupport
 {
@@ -38,5 +40,15 @@ inline void require (bool condition, const char* what)
 {
     if (! condition)
         fail (what);
+}
+
+/** The input as the framework's strings hold text typed or parsed: valid UTF-8 only, so other
+    bytes give nothing. */
+inline std::optional<juce::String> asText (const std::uint8_t* data, std::size_t size)
+{
+    if (! StateBlob::isWellFormedUtf8 (data, static_cast<int> (size)))
+        return std::nullopt;
+
+    return juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
 }
 } // namespace fuzzsupport

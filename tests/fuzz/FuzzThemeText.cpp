@@ -2,7 +2,6 @@
 // The texts that reach the theme code from files and from the name field: colour values and
 // typed theme names.
 #include "FuzzSupport.h"
-#include "plugin/StateBlob.h"
 #include "ui/tema/ThemeFiles.h"
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -15,12 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     using fuzzsupport::require;
 
-    // Text reaches these functions as strings of the framework, which hold valid UTF-8 only
-    // (the name field's text, or attributes of a parsed file).
-    if (! StateBlob::isWellFormedUtf8 (data, static_cast<int> (size)))
+    // The name field's text, or attributes of a parsed file.
+    const auto typed = fuzzsupport::asText (data, size);
+
+    if (! typed)
         return 0;
 
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
+    const auto& text = *typed;
 
     juce::Colour colour (0x12345678u);
 
@@ -52,10 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     else
         require (target == juce::File() || target.getParentDirectory() == folder, "the file stays in the themes folder");
 
-    // Known and reported: a plain name beginning with '~' is taken by the framework as a home
-    // folder; the callers' own check that the file is in the folder refuses it.
-    if (ui::tema::isPlainThemeFileName (text) && ! text.startsWithChar ('~'))
-        require (folder.getChildFile (text).getParentDirectory() == folder, "a plain name stays in the folder");
+    // Every name but an empty one gets its file, in the folder.
+    if (name.isNotEmpty() && folder != juce::File())
+        require (target != juce::File(), "a sanitised name has its file");
 
     return 0;
 }

@@ -98,31 +98,32 @@ TEST (FuzzRegression, ProcessingInstructionsAfterTheDeclarationAreRefused)
 }
 
 // A settings file that the framework's reader would run past or loop on is set aside: the
-// settings read as defaults and the next write makes a well-formed file.
+// settings read as defaults and the next write makes a well-formed file. The inputs the fuzz
+// target found are in findings/settings_file.
 TEST (FuzzRegression, DamagedSettingsFileIsSetAsideAndReplaced)
 {
-    const auto found = juce::File (KAVRO_FUZZ_REGRESSIONS).getParentDirectory()
-                           .getChildFile ("findings/settings_file/invalid-utf8-at-end");
-    ASSERT_TRUE (found.existsAsFile());
+    const auto findings = juce::File (KAVRO_FUZZ_REGRESSIONS).getParentDirectory().getChildFile ("findings/settings_file");
+    std::vector<juce::MemoryBlock> cases;
+
+    for (const auto& found : findings.findChildFiles (juce::File::findFiles, false))
+        found.loadFileAsData (cases.emplace_back());
+
+    ASSERT_GE (cases.size(), 3u);
+
+    // A processing instruction after the declaration, and the framework's binary form.
+    const juce::String instruction { "<?xml version=\"1.0\"?><?x?><PROPERTIES/>" };
+    cases.emplace_back (instruction.toRawUTF8(), instruction.getNumBytesAsUTF8());
+    const char binary[] = "PROP\x01\0\0\0lang\0\x31\xc3";
+    cases.emplace_back (binary, sizeof (binary) - 1);
 
     auto& settings = UserSettings::instance();
     const auto file = settings.openFile()->getFile();
 
-    juce::MemoryBlock foundBytes;
-    ASSERT_TRUE (found.loadFileAsData (foundBytes));
-    const juce::String instruction { "<?xml version=\"1.0\"?><?x?><PROPERTIES/>" };
-
-    // The bytes the fuzzer found, then (null) a processing instruction after the declaration.
-    const juce::MemoryBlock* const cases[] = { &foundBytes, nullptr };
-
-    for (const auto* damaged : cases)
+    for (const auto& damaged : cases)
     {
+        SCOPED_TRACE (juce::String::toHexString (damaged.getData(), (int) juce::jmin ((size_t) 16, damaged.getSize())).toStdString());
         file.getParentDirectory().createDirectory();
-
-        if (damaged != nullptr)
-            ASSERT_TRUE (file.replaceWithData (damaged->getData(), damaged->getSize()));
-        else
-            ASSERT_TRUE (file.replaceWithText (instruction));
+        ASSERT_TRUE (file.replaceWithData (damaged.getData(), damaged.getSize()));
 
         settings.resetCachesForTesting();
         EXPECT_TRUE (settings.tipsEnabled()) << "a damaged file reads as one without keys";
@@ -135,4 +136,23 @@ TEST (FuzzRegression, DamagedSettingsFileIsSetAsideAndReplaced)
         file.deleteFile();
         file.getSiblingFile (file.getFileName() + ".damaged").deleteFile();
     }
+}
+
+// Whatever a blob restored, saving it and restoring that gives the same saved state again
+// (the input the fuzz target found is in findings/state_blob).
+TEST (FuzzRegression, WhatIsRestoredSavesAndRestoresToItself)
+{
+    juce::MemoryBlock found;
+    ASSERT_TRUE (juce::File (KAVRO_FUZZ_REGRESSIONS).getParentDirectory().getChildFile ("findings/state_blob/saved-state-drifts").loadFileAsData (found));
+
+    KavroAudioProcessor processor;
+    processor.setStateInformation (found.getData(), (int) found.getSize());
+
+    juce::MemoryBlock saved, again;
+    processor.getStateInformation (saved);
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    processor.getStateInformation (again);
+    EXPECT_EQ (StateBlob::extractText (saved.getData(), (int) saved.getSize()),
+               StateBlob::extractText (again.getData(), (int) again.getSize()));
+    EXPECT_TRUE (saved == again);
 }

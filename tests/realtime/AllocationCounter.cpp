@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "AllocationCounter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 extern "C"
@@ -20,10 +22,27 @@ namespace
 thread_local bool armed = false;
 std::atomic<std::size_t> allocations { 0 };
 
-inline void note() noexcept
+constexpr std::size_t maxCallers = 64;
+std::atomic<const void*> callers[maxCallers] {};
+std::atomic<const char*> rangeBegin { nullptr }, rangeEnd { nullptr };
+
+inline bool inRange (const void* caller) noexcept
 {
-    if (armed)
-        allocations.fetch_add (1, std::memory_order_relaxed);
+    const auto* begin = rangeBegin.load (std::memory_order_relaxed);
+    const auto* end = rangeEnd.load (std::memory_order_relaxed);
+    const auto* c = static_cast<const char*> (caller);
+    return begin == nullptr || (std::less_equal<>() (begin, c) && std::less<>() (c, end));
+}
+
+inline void note (const void* caller) noexcept
+{
+    if (armed && inRange (caller))
+    {
+        const auto index = allocations.fetch_add (1, std::memory_order_relaxed);
+
+        if (index < maxCallers)
+            callers[index].store (caller, std::memory_order_relaxed);
+    }
 }
 } // namespace
 
@@ -33,43 +52,51 @@ void arm() noexcept { armed = true; }
 void disarm() noexcept { armed = false; }
 std::size_t count() noexcept { return allocations.load(); }
 void clear() noexcept { allocations = 0; }
+std::size_t numCallers() noexcept { return std::min (allocations.load(), maxCallers); }
+const void* caller (std::size_t index) noexcept { return index < maxCallers ? callers[index].load() : nullptr; }
+
+void countOnlyCallersIn (const void* begin, const void* end) noexcept
+{
+    rangeBegin = static_cast<const char*> (begin);
+    rangeEnd = static_cast<const char*> (end);
+}
 } // namespace AllocationCounter
 
 extern "C"
 {
 void* malloc (std::size_t size)
 {
-    note();
+    note (__builtin_return_address (0));
     return __libc_malloc (size);
 }
 
 void* calloc (std::size_t n, std::size_t size)
 {
-    note();
+    note (__builtin_return_address (0));
     return __libc_calloc (n, size);
 }
 
 void* realloc (void* p, std::size_t size)
 {
-    note();
+    note (__builtin_return_address (0));
     return __libc_realloc (p, size);
 }
 
 void* memalign (std::size_t alignment, std::size_t size)
 {
-    note();
+    note (__builtin_return_address (0));
     return __libc_memalign (alignment, size);
 }
 
 void* aligned_alloc (std::size_t alignment, std::size_t size)
 {
-    note();
+    note (__builtin_return_address (0));
     return __libc_memalign (alignment, size);
 }
 
 int posix_memalign (void** out, std::size_t alignment, std::size_t size)
 {
-    note();
+    note (__builtin_return_address (0));
     void* p = __libc_memalign (alignment, size);
 
     if (p == nullptr)
@@ -87,29 +114,37 @@ void free (void* p)
 
 namespace
 {
-void* allocate (std::size_t size)
+void* allocate (std::size_t size, const void* caller) noexcept
 {
-    if (void* p = malloc (size == 0 ? 1 : size))
+    note (caller);
+    return __libc_malloc (size == 0 ? 1 : size);
+}
+
+void* allocateOrThrow (std::size_t size, const void* caller)
+{
+    if (void* p = allocate (size, caller))
         return p;
 
     throw std::bad_alloc();
 }
 
-void* allocateAligned (std::size_t size, std::align_val_t alignment)
+void* allocateAligned (std::size_t size, std::align_val_t alignment, const void* caller)
 {
-    if (void* p = aligned_alloc ((std::size_t) alignment, size == 0 ? 1 : size))
+    note (caller);
+
+    if (void* p = __libc_memalign ((std::size_t) alignment, size == 0 ? 1 : size))
         return p;
 
     throw std::bad_alloc();
 }
 } // namespace
 
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return malloc (size == 0 ? 1 : size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return malloc (size == 0 ? 1 : size); }
-void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void* operator new (std::size_t size) { return allocateOrThrow (size, __builtin_return_address (0)); }
+void* operator new[] (std::size_t size) { return allocateOrThrow (size, __builtin_return_address (0)); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocate (size, __builtin_return_address (0)); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocate (size, __builtin_return_address (0)); }
+void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a, __builtin_return_address (0)); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a, __builtin_return_address (0)); }
 void operator delete (void* p) noexcept { free (p); }
 void operator delete[] (void* p) noexcept { free (p); }
 void operator delete (void* p, std::size_t) noexcept { free (p); }

@@ -12,4 +12,14 @@ void arm() noexcept;
 void disarm() noexcept;
 std::size_t count() noexcept;
 void clear() noexcept;
+
+/** Where counted allocations were asked for: the return address into the code that called
+    malloc or operator new, for the first few counted ones. Lets a test tell that code in a
+    loaded library is seen too. */
+std::size_t numCallers() noexcept;
+const void* caller (std::size_t index) noexcept;
+
+/** From now on counts only allocations asked for by code in [begin, end), say one loaded
+    library's; a null range counts them all again. */
+void countOnlyCallersIn (const void* begin, const void* end) noexcept;
 } // namespace AllocationCounter

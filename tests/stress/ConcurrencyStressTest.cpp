@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // Three threads against real processors for a bounded time, as a host drives them: an audio
 // thread (processBlock, parameters changing every block), a host thread (state save and
-// restore) and the message thread (meter takes and resets, theme changes, mixer-view paints,
-// the framework's own timers and async updates). Meant to run under ThreadSanitizer and
-// AddressSanitizer; on its own it checks that no meter peak is ever lost.
+// restore) and the message thread (a real editor's timer ticks and paints, meter takes and
+// resets, theme changes, mixer-view paints, the framework's own timers and async updates).
+// Meant to run under ThreadSanitizer and AddressSanitizer; on its own it checks that no meter
+// peak is ever lost.
 #include <juce_core/juce_core.h>
 
 // The interface header declares the host's class as the host's SDK does (no virtual destructor).
@@ -11,7 +12,9 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor")
 #include "embed/KavroEmbedImpl.h"
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
+#include "editor/KavroEditor.h"
 #include "plugin/KavroAudioProcessor.h"
+#include "support/MessagePump.h"
 #include "ui/tema/Palette.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,13 +31,6 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <random>
 #include <thread>
 #include <vector>
-
-namespace juce::detail
-{
-// The framework's own message pump step (juce_Messaging_linux.cpp); the build forbids modal
-// loops, so there is no runDispatchLoopUntil.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce::detail
 
 namespace
 {
@@ -84,6 +80,12 @@ struct Instance
 
     // Message thread only.
     std::array<std::vector<Take>, 3> takes; // editorPeak[0], editorPeak[1], maxPeak
+
+    // The last instance has its editor open: the editor's ticks take the editor pair, so the
+    // test takes only the maximum there, as a click on the meter does.
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    bool editorOpened = false;
+    bool viewTakenByTest (size_t which) const { return ! editorOpened || which == 2; }
 };
 
 float blockValue (const Instance& in, int which, uint64_t block)
@@ -212,13 +214,22 @@ TEST (ConcurrencyStress, AudioHostAndMessageThreadsTogetherLoseNoPeak)
     for (int i = 0; i < numInstances; ++i)
         instances.push_back (std::make_unique<Instance>());
 
+    // This thread is the framework's message thread (tests/support/TestMain.cpp).
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    // An editor as a host creates it, never put on a screen: its own timer runs through the
+    // message queue below, and the loop also ticks and paints it directly.
+    auto& edited = *instances.back();
+    edited.editor.reset (edited.processor.createEditorIfNeeded());
+    edited.editorOpened = true;
+    ASSERT_NE (dynamic_cast<KavroEditor*> (edited.editor.get()), nullptr);
+    auto& editor = static_cast<KavroEditor&> (*edited.editor);
+    editor.setSize (700, 420);
+
     std::atomic<bool> stop { false };
     std::atomic<int> restores { 0 };
     std::thread audio ([&] { audioThread (instances, stop); });
     std::thread host ([&] { hostThread (instances, stop, restores); });
-
-    // This thread is the framework's message thread (tests/support/TestMain.cpp).
-    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
 
     std::minstd_rand random (7);
     Bitmap bitmap;
@@ -238,6 +249,9 @@ TEST (ConcurrencyStress, AudioHostAndMessageThreadsTogetherLoseNoPeak)
 
             for (size_t w = 0; w < 3; ++w)
             {
+                if (! in->viewTakenByTest (w))
+                    continue;
+
                 const auto before = in->completed.load();
                 const float v = shared[w]->exchange (0.0f);
                 in->takes[w].push_back ({ v, before, in->started.load() });
@@ -248,6 +262,11 @@ TEST (ConcurrencyStress, AudioHostAndMessageThreadsTogetherLoseNoPeak)
                                                         reinterpret_cast<std::intptr_t> (&bitmap),
                                                         reinterpret_cast<std::intptr_t> (drawInfo.data()));
         }
+
+        editor.timerCallback();
+
+        if (ticks % 4 == 0)
+            editor.createComponentSnapshot (editor.getLocalBounds());
 
         if (++ticks % 8 == 0)
         {
@@ -265,7 +284,7 @@ TEST (ConcurrencyStress, AudioHostAndMessageThreadsTogetherLoseNoPeak)
         }
 
         // The framework's timers and async updates (the parameter tree's among them).
-        for (int i = 0; i < 16 && juce::detail::dispatchNextMessageOnSystemQueue (true); ++i)
+        for (int i = 0; i < 16 && testsupport::dispatchOneMessage(); ++i)
         {
         }
 
@@ -275,6 +294,10 @@ TEST (ConcurrencyStress, AudioHostAndMessageThreadsTogetherLoseNoPeak)
     stop = true;
     audio.join();
     host.join();
+
+    // The host closes the editor before the processor goes; its last tick sees the final peaks.
+    editor.timerCallback();
+    edited.editor.reset();
 
     EXPECT_GT (restores.load(), 0);
 
@@ -288,6 +311,9 @@ TEST (ConcurrencyStress, AudioHostAndMessageThreadsTogetherLoseNoPeak)
 
         for (int w = 0; w < 3; ++w)
         {
+            if (! in->viewTakenByTest ((size_t) w))
+                continue;
+
             // With the audio stopped, what is left counts as one more take.
             auto takes = in->takes[(size_t) w];
             takes.push_back ({ shared[w]->load(), blocks, blocks });

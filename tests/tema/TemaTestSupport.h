@@ -61,7 +61,7 @@ inline Palette testPalette()
 /** Writes a valid theme file into the themes folder. */
 inline juce::File writeTheme (const juce::String& fileName, const Palette& p = testPalette(), const juce::String& name = "T")
 {
-    const auto file = tema::themesFolder().getChildFile (fileName);
+    const auto file = themeFile (fileName);
     EXPECT_TRUE (tema::writeThemeFile ({ name, p }, file)) << fileName;
     return file;
 }

@@ -292,7 +292,9 @@ TEST_F (ThemeEditor, SaveUsesTheSanitisedOrDefaultNameAndOverwrites)
                            Case { "/etc/passwd", true, "etcpasswd.frtema" },
                            Case { "C:\\Temas\\x", true, "CTemasx.frtema" },
                            Case { "sub/dir/", true, "subdir.frtema" },
-                           Case { "CON", true, "_CON.frtema" } })
+                           Case { "CON", true, "_CON.frtema" },
+                           // A leading "~" is part of the name, not a home folder.
+                           Case { "~Mi tema", true, "~Mi tema.frtema" } })
     {
         SCOPED_TRACE (juce::String ("typed '") + c.typed + "'");
         tema::themesFolder().deleteRecursively();
@@ -310,7 +312,7 @@ TEST_F (ThemeEditor, SaveUsesTheSanitisedOrDefaultNameAndOverwrites)
         ASSERT_TRUE (editor->save());
 
         EXPECT_EQ (folderContents().joinIntoString (" | "), c.file);
-        const auto read = tema::readThemeFile (tema::themesFolder().getChildFile (c.file));
+        const auto read = tema::readThemeFile (themeFile (c.file));
         ASSERT_TRUE (read.has_value());
         EXPECT_EQ (read->colours, testPalette());
         EXPECT_EQ (read->name, juce::String (c.file).upToLastOccurrenceOf (".", false, false));

@@ -2,24 +2,25 @@
 // The built bundles under a host that does everything it is allowed to, as fast as it can:
 // sixteen instances, a new block size (1 to 8192) every block, a new sample rate (8 to 384 kHz)
 // with prepareToPlay between blocks, automation of every parameter every block, and state
-// saved and restored on another thread while the audio runs. Nothing may crash, and the
-// output stays finite.
+// saved and restored on another thread while the audio runs. Nothing may crash, the output
+// stays finite, and nothing on the audio thread allocates while it plays: this executable
+// counts every heap allocation (tests/realtime/AllocationCounter), including the plug-in's.
 #include "host/HostedPlugin.h"
+#include "realtime/AllocationCounter.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <mutex>
 #include <random>
 #include <thread>
-
-namespace juce::detail
-{
-// The framework's own message pump step (juce_Messaging_linux.cpp); the build forbids modal
-// loops, so there is no runDispatchLoopUntil.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce::detail
 
 namespace
 {
@@ -33,6 +34,66 @@ double tortureSeconds()
         return juce::jlimit (0.5, 600.0, std::atof (text));
 
     return 4.0;
+}
+
+/** The addresses that the built bundle's library occupies in this process, from its lowest
+    to its highest loaded segment; empty if it is not loaded. */
+std::pair<const void*, const void*> bundleLibraryRange (const juce::File& bundle)
+{
+    struct Search
+    {
+        juce::File bundle;
+        std::uintptr_t low = UINTPTR_MAX, high = 0;
+    } search { bundle };
+
+    dl_iterate_phdr ([] (dl_phdr_info* info, std::size_t, void* data) -> int
+    {
+        auto& s = *static_cast<Search*> (data);
+
+        if (info->dlpi_name == nullptr || info->dlpi_name[0] != '/' || ! juce::File (info->dlpi_name).isAChildOf (s.bundle))
+            return 0;
+
+        for (int i = 0; i < info->dlpi_phnum; ++i)
+        {
+            const auto& segment = info->dlpi_phdr[i];
+
+            if (segment.p_type == PT_LOAD)
+            {
+                s.low = std::min<std::uintptr_t> (s.low, info->dlpi_addr + segment.p_vaddr);
+                s.high = std::max<std::uintptr_t> (s.high, info->dlpi_addr + segment.p_vaddr + segment.p_memsz);
+            }
+        }
+
+        return 0;
+    }, &search);
+
+    if (search.high == 0)
+        return {};
+
+    return { reinterpret_cast<const void*> (search.low), reinterpret_cast<const void*> (search.high) };
+}
+
+/** Where the counted allocations were asked for, one line each: library and nearest symbol. */
+std::string describeCallers()
+{
+    std::string text;
+
+    for (std::size_t i = 0; i < std::min<std::size_t> (AllocationCounter::numCallers(), 12); ++i)
+    {
+        Dl_info info {};
+        const void* address = AllocationCounter::caller (i);
+        text += "\n  ";
+
+        if (dladdr (address, &info) != 0)
+        {
+            text += info.dli_fname != nullptr ? info.dli_fname : "?";
+            text += " ";
+            text += info.dli_sname != nullptr ? info.dli_sname : "?";
+            text += " +" + std::to_string ((const char*) address - (const char*) (info.dli_saddr != nullptr ? info.dli_saddr : info.dli_fbase));
+        }
+    }
+
+    return text;
 }
 
 class HostTorture : public ::testing::TestWithParam<FormatUnderTest>
@@ -57,6 +118,15 @@ TEST_P (HostTorture, SixteenInstancesUnderChangingBlocksRatesAutomationAndStateR
         p.setRateAndBufferSizeDetails (48000.0, largestBlock);
         p.prepareToPlay (48000.0, largestBlock);
     }
+
+    // The plug-in must not allocate while it plays; the framework's hosting may (its LV2 host
+    // queues the plug-in's outgoing messages in a growing buffer), so only allocations asked
+    // for by code in the bundle's library count. Every allocation of the plug-in's own
+    // processor is counted by the library's real-time test.
+    const auto range = bundleLibraryRange (juce::File (GetParam().bundle));
+    ASSERT_NE (range.first, nullptr);
+    AllocationCounter::clear();
+    AllocationCounter::countOnlyCallersIn (range.first, range.second);
 
     std::atomic<bool> stop { false };
     std::atomic<int> restores { 0 }, finished { 0 };
@@ -96,6 +166,19 @@ TEST_P (HostTorture, SixteenInstancesUnderChangingBlocksRatesAutomationAndStateR
         juce::AudioBuffer<float> buffer (2, largestBlock);
         juce::MidiBuffer midi;
 
+        // One block with automation on each instance first, as a host's first callback after
+        // starting: a loaded library's thread-local variables get their memory from the dynamic
+        // loader on a thread's first use (the format wrappers have one), once per thread.
+        for (auto& plugin : plugins)
+        {
+            for (auto* param : plugin->get().getParameters())
+                param->setValue (unit (random));
+
+            juce::AudioBuffer<float> first (buffer.getArrayOfWritePointers(), 2, 64);
+            first.clear();
+            plugin->get().processBlock (first, midi);
+        }
+
         while (! stop.load() && finite)
         {
             for (auto& plugin : plugins)
@@ -111,9 +194,6 @@ TEST_P (HostTorture, SixteenInstancesUnderChangingBlocksRatesAutomationAndStateR
                     p.prepareToPlay (rate, largestBlock);
                 }
 
-                for (auto* param : p.getParameters())
-                    param->setValue (unit (random));
-
                 const int n = sizes (random);
 
                 for (int c = 0; c < 2; ++c)
@@ -121,7 +201,16 @@ TEST_P (HostTorture, SixteenInstancesUnderChangingBlocksRatesAutomationAndStateR
                         buffer.setSample (c, i, 2.0f * unit (random) - 1.0f);
 
                 juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, n);
+
+                // Playing: automation arriving and a block processed. (prepareToPlay above may
+                // allocate; it is not part of playing.)
+                AllocationCounter::arm();
+
+                for (auto* param : p.getParameters())
+                    param->setValue (unit (random));
+
                 p.processBlock (block, midi);
+                AllocationCounter::disarm();
                 ++blocks;
 
                 for (int c = 0; c < 2 && finite; ++c)
@@ -144,7 +233,7 @@ TEST_P (HostTorture, SixteenInstancesUnderChangingBlocksRatesAutomationAndStateR
         if (juce::Time::getMillisecondCounterHiRes() >= endTime)
             stop = true;
 
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+        if (! testsupport::dispatchOneMessage())
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 
@@ -152,8 +241,34 @@ TEST_P (HostTorture, SixteenInstancesUnderChangingBlocksRatesAutomationAndStateR
     host.join();
 
     EXPECT_TRUE (finite) << "a non-finite sample came out";
+    EXPECT_EQ (AllocationCounter::count(), 0u) << "the plug-in allocated on the audio thread while playing, from:" << describeCallers();
+    EXPECT_EQ (bundleLibraryRange (juce::File (GetParam().bundle)), range) << "the library stayed where it was";
+    AllocationCounter::countOnlyCallersIn (nullptr, nullptr);
     EXPECT_GT (restores.load(), 0);
     EXPECT_GT (blocks, numInstances);
+}
+
+// The counter must see inside the loaded bundle, or a zero above would prove nothing: the
+// plug-in's own state save allocates, and is counted as asked for by the bundle's library.
+TEST_P (HostTorture, AllocationCounterSeesThePluginsOwnAllocations)
+{
+    HostedPlugin hosted (GetParam());
+    ASSERT_TRUE (hosted.isLoaded()) << hosted.getError();
+    ASSERT_TRUE (hosted.prepare (2));
+
+    const auto range = bundleLibraryRange (juce::File (GetParam().bundle));
+    ASSERT_NE (range.first, nullptr);
+
+    juce::MemoryBlock state;
+    AllocationCounter::clear();
+    AllocationCounter::countOnlyCallersIn (range.first, range.second);
+    AllocationCounter::arm();
+    hosted.get().getStateInformation (state);
+    AllocationCounter::disarm();
+    AllocationCounter::countOnlyCallersIn (nullptr, nullptr);
+
+    EXPECT_GT (AllocationCounter::count(), 0u);
+    AllocationCounter::clear();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostTorture, ::testing::ValuesIn (builtFormats()),

@@ -35,8 +35,6 @@ juce::String validAttributes (const Palette& p = testPalette())
     return s;
 }
 
-juce::File themeFile (const juce::String& fileName) { return tema::themesFolder().getChildFile (fileName); }
-
 juce::File writeText (const juce::String& fileName, const juce::String& text)
 {
     const auto f = themeFile (fileName);
@@ -687,6 +685,29 @@ TEST_F (ThemeFiles, RememberedPathsAreNeverFollowed)
     tema::storeChosenTheme (settings, "x.frtema");
     tema::restoreChosenTheme (settings);
     EXPECT_EQ (tema::currentThemeFile(), "x.frtema");
+}
+
+TEST_F (ThemeFiles, ANameBeginningWithATildeIsSavedListedAndRestoredInTheFolder)
+{
+    // The framework reads a leading "~" as a home folder; for theme names it is a character.
+    for (const char* typed : { "~Mi tema", "~", "~root", "~/x" })
+    {
+        SCOPED_TRACE (typed);
+        const auto name = tema::sanitiseThemeName (typed);
+        const auto f = tema::themeFileForName (typed);
+        ASSERT_NE (f, juce::File());
+        EXPECT_EQ (f.getParentDirectory(), tema::themesFolder());
+        EXPECT_EQ (f.getFileName(), name + ".frtema");
+
+        ASSERT_TRUE (tema::writeThemeFile ({ name, testPalette() }, f));
+        EXPECT_TRUE (tema::listThemeFiles().contains (f)) << fileNames (tema::listThemeFiles());
+
+        ASSERT_TRUE (tema::applyThemeFile (settings, f));
+        tema::applyDefaultTheme();
+        tema::restoreChosenTheme (settings);
+        EXPECT_EQ (tema::currentThemeFile(), f.getFileName());
+        EXPECT_EQ (tema::palette(), testPalette());
+    }
 }
 
 TEST_F (ThemeFiles, RestoringAcceptsAnyListedNameUpToTheFileSystemsLimit)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "plugin/UserSettings.h"
+#include "support/MessagePump.h"
 #include "ui/tema/Palette.h"
 #include "ui/tema/ThemeFiles.h"
 
@@ -14,19 +15,19 @@
 #include <functional>
 #include <limits>
 
-namespace juce::detail
-{
-// The framework's own message pump step (juce_Messaging_linux.cpp). The build forbids modal
-// loops (no runDispatchLoopUntil), so the on-screen tests pump with it.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce::detail
-
 namespace uitest
 {
 /** The temporary home that TestMain set up for this process. */
 inline juce::File home()
 {
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+/** A file of this name in the themes folder ("./" keeps a leading "~" a plain character
+    rather than a home folder). */
+inline juce::File themeFile (const juce::String& fileName)
+{
+    return ui::tema::themesFolder().getChildFile ("./" + fileName);
 }
 
 /** True when HOME is the temporary home of TestMain: a folder kavro-home-* in the temporary
@@ -297,22 +298,7 @@ void prepareBareXServer();
 /** Moves the screen's mouse pointer, as a user's hand would (OnScreenSupport.cpp). */
 void movePointerTo (juce::Point<int> screenPosition);
 
-/** Runs the message loop for up to the given time, or until a condition holds. */
-inline bool pumpUntil (int milliseconds, const std::function<bool()>& done = {})
-{
-    const auto endTime = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < endTime)
-    {
-        if (done && done())
-            return true;
-
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-    }
-
-    return done && done();
-}
+using testsupport::pumpUntil;
 
 /** Base fixture of tests that need a window on a screen: a top-level component on the desktop,
     shown and focused, so that the process is the foreground process. These tests skip

@@ -84,6 +84,14 @@ namespace
         return opener;
     }
 
+    /** A file of this name directly inside the folder. The framework takes a name beginning
+        with "~" for a path from a home folder; after "./" it is an ordinary first character. */
+    juce::File fileInFolder (const juce::File& folder, const juce::String& fileName)
+    {
+        const auto file = folder.getChildFile ("./" + fileName);
+        return file.getParentDirectory() == folder ? file : juce::File();
+    }
+
     /** Deletes a temporary file when it goes out of scope (nothing if it has been renamed). */
     struct TemporaryFileRemover
     {
@@ -142,8 +150,7 @@ juce::File themeFileForName (const juce::String& typedName)
     if (name.isEmpty() || folder == juce::File())
         return {};
 
-    const auto file = folder.getChildFile (name + themeFileExtension);
-    return file.getParentDirectory() == folder ? file : juce::File();
+    return fileInFolder (folder, name + themeFileExtension);
 }
 
 bool isPlainThemeFileName (const juce::String& fileName)
@@ -439,9 +446,7 @@ void restoreChosenTheme (UserSettings& settings)
 
         if (folder != juce::File())
         {
-            const auto file = folder.getChildFile (stored);
-
-            if (file.getParentDirectory() == folder)
+            if (const auto file = fileInFolder (folder, stored); file != juce::File())
                 theme = readThemeFile (file);
         }
     }
