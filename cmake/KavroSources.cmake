@@ -17,6 +17,7 @@ list(APPEND KAVRO_SOURCES
     ui/TurquesaLookAndFeel.cpp
     ui/Knob.cpp
     ui/ClickZone.cpp
+    ui/PlainTextFilter.cpp
     ui/MeterHit.cpp
     ui/DrawDial.cpp
     ui/TipsWindow.cpp

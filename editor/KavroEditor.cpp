@@ -10,6 +10,7 @@
 #include "plugin/UserSettings.h"
 #include "ui/BoldFont.h"
 #include "ui/DrawDial.h"
+#include "ui/PlainTextFilter.h"
 #include "ui/tema/Palette.h"
 #include "ui/tema/Editor.h"
 #include "ui/tema/ThemeFiles.h"
@@ -110,6 +111,7 @@ KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
     valueEntry.setJustification (juce::Justification::centred);
     valueEntry.setFont (monoFont (14.0f));
     valueEntry.setSelectAllWhenFocused (true);
+    valueEntry.setInputFilter (new ui::PlainTextFilter(), true);
     valueEntry.onReturnKey = [this] { commitValueEntry(); };
     valueEntry.onEscapeKey = [this] { valueEntry.setVisible (false); };
     valueEntry.onFocusLost = [this] { valueEntry.setVisible (false); };

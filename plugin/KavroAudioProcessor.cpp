@@ -8,6 +8,10 @@
 #include "embed/KavroEmbedImpl.h"
 #include "editor/KavroEditor.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace
 {
 template <typename ParamType>
@@ -20,6 +24,36 @@ ParamType* findParameter (juce::AudioProcessorValueTreeState& tree, const char* 
 
 const juce::Identifier uiWKey { "uiW" };
 const juce::Identifier uiHKey { "uiH" };
+
+/** A damaged blob may repeat an attribute. The tree keeps every copy: lookups (the parameters'
+    own among them) read the first, but a save writes the last, so what was heard and what is
+    saved would differ. Only the first copy is kept, here and in every child. */
+void keepFirstOfRepeatedProperties (juce::ValueTree& tree)
+{
+    std::vector<std::pair<juce::Identifier, juce::var>> first;
+    bool repeated = false;
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+
+        if (std::any_of (first.begin(), first.end(), [&] (const auto& p) { return p.first == name; }))
+            repeated = true;
+        else
+            first.emplace_back (name, tree.getProperty (name));
+    }
+
+    if (repeated)
+    {
+        tree.removeAllProperties (nullptr);
+
+        for (const auto& [name, value] : first)
+            tree.setProperty (name, value, nullptr);
+    }
+
+    for (auto child : tree)
+        keepFirstOfRepeatedProperties (child);
+}
 } // namespace
 
 KavroAudioProcessor::KavroAudioProcessor()
@@ -163,14 +197,13 @@ void KavroAudioProcessor::setStateInformation (const void* data, int sizeInBytes
         }
     }
 
-    // The size lives in uiW/uiH only. Left in the tree, a stale or rejected size would be
-    // written back by the next save even when no size is stored. A damaged blob may repeat an
-    // attribute, and the tree keeps every copy.
     auto state = juce::ValueTree::fromXml (*xml);
+    keepFirstOfRepeatedProperties (state);
 
-    for (const auto& key : { uiWKey, uiHKey })
-        while (state.hasProperty (key))
-            state.removeProperty (key, nullptr);
+    // The size lives in uiW/uiH only. Left in the tree, a stale or rejected size would be
+    // written back by the next save even when no size is stored.
+    state.removeProperty (uiWKey, nullptr);
+    state.removeProperty (uiHKey, nullptr);
     keepParametersMissingFrom (state);
     parameters.replaceState (state);
 }

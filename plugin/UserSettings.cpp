@@ -66,7 +66,7 @@ void setAsideIfDamaged (const juce::File& file)
     // binary form (a file beginning "PROP" or "CROP"), whose strings are taken unchecked, so
     // a file with a NUL is set aside like any other damage.
     if (readable
-        && std::memchr (bytes.getData(), 0, bytes.getSize()) == nullptr
+        && (size == 0 || std::memchr (bytes.getData(), 0, bytes.getSize()) == nullptr)
         && StateBlob::isWellFormedUtf8 (bytes.getData(), size)
         && ! StateBlob::hasProcessingInstructionAfterDeclaration (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), size)))
         return;

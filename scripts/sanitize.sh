@@ -47,7 +47,7 @@ if [ "$only" = all ] || [ "$only" = asan ]; then
   if [ "${KAVRO_ASAN_ALL:-0}" = 1 ]; then
     targets=(all)
   else
-    skip+='|_NOT_BUILT$|^smoke\.|^host\.|host_on_screen'
+    skip+='|_NOT_BUILT$|^smoke\.|^host\.|host_on_screen|host_editor_on_screen'
     mapfile -t targets < <(cmake --build "$asan_build" --target help | sed -n 's/^\.\.\. //p' | awk '{print $1}' \
       | grep -E '^kavro_([a-z_]*_)?tests$|^kavro_fuzz_' | grep -vE 'host|bundle|realtime')
   fi

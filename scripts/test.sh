@@ -10,9 +10,11 @@ build_targets all
 cd "$build"
 ctest --output-on-failure --parallel "$jobs" --timeout 900
 
-# Sanitizer builds (AddressSanitizer + UndefinedBehaviorSanitizer with the fuzz targets, and
-# ThreadSanitizer for the concurrency stress test), on request: KAVRO_SANITIZE=1. They compile
-# the framework twice more, so they are not yet part of the CI run.
-if [ "${KAVRO_SANITIZE:-0}" = 1 ]; then
+# Sanitizer builds: AddressSanitizer + UndefinedBehaviorSanitizer with the fuzz targets, and
+# ThreadSanitizer for the concurrency stress test. Always in CI; elsewhere on request
+# (KAVRO_SANITIZE=1), since they compile the framework twice more. KAVRO_SANITIZE=0 skips them.
+sanitize=${KAVRO_SANITIZE:-}
+if [ -z "$sanitize" ] && [ "${CI:-}" = true ]; then sanitize=1; fi
+if [ "$sanitize" = 1 ]; then
   "$here/scripts/sanitize.sh"
 fi

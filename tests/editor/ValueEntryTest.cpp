@@ -68,6 +68,11 @@ TEST_F (ValueEntry, ReturnAppliesTheTypedValueWithOneGesture)
         { "inf1", true, 24.0f },           // read as a number, then limited
         { "", false, 0.0f },
         { "-", false, 0.0f },
+        // Pasted control characters are dropped (some make the framework's text layout read
+        // past its buffers).
+        { juce::String::fromUTF8 ("\x1c""5\x1e,5\x1d"), true, 5.5f },
+        { juce::String::fromUTF8 ("\t-3\r\n"), true, -3.0f },
+        { juce::String::fromUTF8 ("\x1c\x1d"), false, 0.0f },
     };
 
     open();

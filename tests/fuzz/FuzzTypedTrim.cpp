@@ -6,6 +6,7 @@
 #include "editor/KavroEditor.h"
 #include "editor/TypedTrim.h"
 #include "plugin/KavroAudioProcessor.h"
+#include "ui/PlainTextFilter.h"
 
 #include <cmath>
 
@@ -58,11 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     trim.setValueNotifyingHost (trim.convertTo0to1 (7.77f));
     const float before = trim.get();
 
-    const auto parsed = parseTypedTrim (text);
+    const auto parsed = parseTypedTrim (ui::PlainTextFilter::removeControlCharacters (text));
     require (! parsed || ! std::isnan (*parsed), "no NaN is ever read");
 
+    // Pasted over the selected value, as a user would: through the field's input filter.
     editor->showValueEntry();
-    field->setText (text, false);
+    field->selectAll();
+    field->insertTextAtCaret (text);
     editor->commitValueEntry();
 
     const float after = trim.get();

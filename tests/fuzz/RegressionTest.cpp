@@ -139,20 +139,28 @@ TEST (FuzzRegression, DamagedSettingsFileIsSetAsideAndReplaced)
 }
 
 // Whatever a blob restored, saving it and restoring that gives the same saved state again
-// (the input the fuzz target found is in findings/state_blob).
+// (the inputs the fuzz target found are in findings/state_blob: a repeated attribute).
 TEST (FuzzRegression, WhatIsRestoredSavesAndRestoresToItself)
 {
-    juce::MemoryBlock found;
-    ASSERT_TRUE (juce::File (KAVRO_FUZZ_REGRESSIONS).getParentDirectory().getChildFile ("findings/state_blob/saved-state-drifts").loadFileAsData (found));
+    const auto findings = juce::File (KAVRO_FUZZ_REGRESSIONS).getParentDirectory().getChildFile ("findings/state_blob");
+    const auto files = findings.findChildFiles (juce::File::findFiles, false);
+    ASSERT_GE (files.size(), 2);
 
-    KavroAudioProcessor processor;
-    processor.setStateInformation (found.getData(), (int) found.getSize());
+    for (const auto& f : files)
+    {
+        SCOPED_TRACE (f.getFileName().toStdString());
+        juce::MemoryBlock found;
+        ASSERT_TRUE (f.loadFileAsData (found));
 
-    juce::MemoryBlock saved, again;
-    processor.getStateInformation (saved);
-    processor.setStateInformation (saved.getData(), (int) saved.getSize());
-    processor.getStateInformation (again);
-    EXPECT_EQ (StateBlob::extractText (saved.getData(), (int) saved.getSize()),
-               StateBlob::extractText (again.getData(), (int) again.getSize()));
-    EXPECT_TRUE (saved == again);
+        KavroAudioProcessor processor;
+        processor.setStateInformation (found.getData(), (int) found.getSize());
+
+        juce::MemoryBlock saved, again;
+        processor.getStateInformation (saved);
+        processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        processor.getStateInformation (again);
+        EXPECT_EQ (StateBlob::extractText (saved.getData(), (int) saved.getSize()),
+                   StateBlob::extractText (again.getData(), (int) again.getSize()));
+        EXPECT_TRUE (saved == again);
+    }
 }

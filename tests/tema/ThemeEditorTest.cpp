@@ -202,6 +202,11 @@ TEST_F (ThemeEditor, StartsFromTheThemeInForce)
     field.insertTextAtCaret (juce::String::repeatedString (utf8 ("\xc3\xb1/:?"), 20));
     EXPECT_EQ (field.getText().length(), 60);
     EXPECT_TRUE (field.getText().startsWith (utf8 ("\xc3\xb1/:?")));
+
+    // Pasted control characters are dropped, and take no room.
+    field.setText ({});
+    field.insertTextAtCaret (utf8 ("Mi\x1c tema\x1e\n") + juce::String::repeatedString ("x", 70));
+    EXPECT_EQ (field.getText(), "Mi tema" + juce::String::repeatedString ("x", 53));
 }
 
 TEST_F (ThemeEditor, LiveColoursChangeThePaletteButNotTheGeneration)

@@ -124,6 +124,9 @@ TEST_F (ThemeMenu, OneThemeFileIsListedByItsNameAndTickedWhileInForce)
 
     // The item's text is what lies between the folder and the last dot.
     EXPECT_EQ (tema::themeMenuItemName (tema::themesFolder().getChildFile ("v1.2 oscuro.frtema")), "v1.2 oscuro");
+
+    // A file name may hold control characters; the menu paints it without them.
+    EXPECT_EQ (tema::themeMenuItemName (tema::themesFolder().getChildFile (utf8 ("a\x1c" "b\x1e.frtema"))), "ab");
 }
 
 TEST_F (ThemeMenu, LongListShowsTheFirstHundredInNaturalOrder)

@@ -115,7 +115,7 @@ TEST_F (ThemeFiles, OpeningTheFolderCreatesItAndHandsItToTheFileManager)
 //==============================================================================
 // Names
 
-TEST_F (ThemeFiles, SanitisingFollowsThePartsSteps)
+TEST_F (ThemeFiles, SanitisingTakesItsStepsInOrder)
 {
     struct Case
     {
@@ -274,7 +274,7 @@ TEST_F (ThemeFiles, ColoursAreWrittenAsHashAndSixLowerCaseDigits)
 //==============================================================================
 // Writing and reading
 
-TEST_F (ThemeFiles, WrittenDocumentHasTheFormatOfThePart)
+TEST_F (ThemeFiles, WrittenDocumentHasTheThemeFileFormat)
 {
     const auto f = tema::themesFolder().getChildFile ("Turquesa copia.frtema");
     ASSERT_TRUE (tema::writeThemeFile ({ "Turquesa copia", tema::turquesa() }, f));
@@ -316,7 +316,16 @@ TEST_F (ThemeFiles, RoundTripKeepsNameAndColours)
     EXPECT_TRUE (f.loadFileAsString().contains ("&amp;"));
 }
 
-TEST_F (ThemeFiles, ReadingAcceptsWhatThePartAccepts)
+TEST_F (ThemeFiles, NamesReadFromFilesLoseTheirControlCharacters)
+{
+    // Character references reach the name as the characters themselves; the name is painted.
+    writeValid ("raro.frtema", testPalette(), "Mi&#28; tema&#30;&#9;");
+    const auto read = tema::readThemeFile (themeFile ("raro.frtema"));
+    ASSERT_TRUE (read.has_value());
+    EXPECT_EQ (read->name, "Mi tema");
+}
+
+TEST_F (ThemeFiles, ReadingAcceptsLenientColourForms)
 {
     // Upper case, no "#", spaces at both ends.
     auto p = testPalette();

@@ -3,6 +3,7 @@
 
 #include "plugin/UserSettings.h"
 #include "ui/BoldFont.h"
+#include "ui/PlainTextFilter.h"
 
 namespace ui::tema
 {
@@ -72,7 +73,7 @@ Editor::Editor (UserSettings& settingsToUse)
     nameField.setText (workingTheme.name.isNotEmpty() ? workingTheme.name : text (Text::defaultName, english),
                        juce::dontSendNotification);
     nameField.setFont (boldFont (13.0f));
-    nameField.setInputRestrictions (maxThemeNameLength);
+    nameField.setInputFilter (new ui::PlainTextFilter (maxThemeNameLength), true);
     addAndMakeVisible (nameField);
 
     saveButton.setButtonText (text (Text::save, english));

@@ -3,6 +3,7 @@
 
 #include "plugin/StateBlob.h"
 #include "plugin/UserSettings.h"
+#include "ui/PlainTextFilter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -18,33 +19,10 @@ namespace
     /** Longest file name that is looked up in the themes folder, in UTF-8 bytes (NAME_MAX). */
     constexpr int maxFileNameBytes = 255;
 
-    bool isControlCharacter (juce::juce_wchar c) noexcept
-    {
-        return c < 0x20 || (c >= 0x7f && c <= 0x9f);
-    }
+    using ui::PlainTextFilter;
 
-    bool containsControlCharacter (const juce::String& s)
-    {
-        for (auto p = s.getCharPointer(); ! p.isEmpty();)
-            if (isControlCharacter (p.getAndAdvance()))
-                return true;
-
-        return false;
-    }
-
-    juce::String removeControlCharacters (const juce::String& s)
-    {
-        if (! containsControlCharacter (s))
-            return s;
-
-        juce::String result;
-
-        for (auto p = s.getCharPointer(); ! p.isEmpty();)
-            if (const auto c = p.getAndAdvance(); ! isControlCharacter (c))
-                result += juce::String::charToString (c);
-
-        return result;
-    }
+    bool containsControlCharacter (const juce::String& s) { return PlainTextFilter::containsControlCharacter (s); }
+    juce::String removeControlCharacters (const juce::String& s) { return PlainTextFilter::removeControlCharacters (s); }
 
     juce::String withoutTrailingDotsAndSpaces (const juce::String& s)
     {
@@ -300,8 +278,9 @@ std::optional<Theme> readThemeFile (const juce::File& file)
 
     // 3. The name: nombre, or the file name without its extension; at most 60 characters.
     Theme theme;
-    theme.name = (root->hasAttribute ("nombre") ? root->getStringAttribute ("nombre")
-                                                : file.getFileNameWithoutExtension())
+    // Control characters are dropped: the name is painted and edited.
+    theme.name = removeControlCharacters (root->hasAttribute ("nombre") ? root->getStringAttribute ("nombre")
+                                                                        : file.getFileNameWithoutExtension())
                      .substring (0, maxThemeNameLength);
 
     // 4–5. Every role, in order; attribute names with their case. The first bad value rejects.
@@ -404,7 +383,7 @@ juce::Array<juce::File> listThemeFiles()
 Theme themeFromCurrent()
 {
     Theme theme;
-    theme.name = currentThemeFile().upToLastOccurrenceOf (".", false, false);
+    theme.name = removeControlCharacters (currentThemeFile().upToLastOccurrenceOf (".", false, false));
     theme.colours = palette();
     return theme;
 }

@@ -4,12 +4,14 @@
 #include "Palette.h"
 #include "ThemeFiles.h"
 #include "plugin/UserSettings.h"
+#include "ui/PlainTextFilter.h"
 
 namespace ui::tema
 {
 juce::String themeMenuItemName (const juce::File& file)
 {
-    return file.getFileNameWithoutExtension();
+    // A file name may hold any character the file system allows; the menu paints it.
+    return ui::PlainTextFilter::removeControlCharacters (file.getFileNameWithoutExtension());
 }
 
 juce::PopupMenu buildThemeMenu (bool english, const juce::Array<juce::File>& files, const juce::String& currentFile)
