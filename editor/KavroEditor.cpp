@@ -111,7 +111,7 @@ KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
     valueEntry.setJustification (juce::Justification::centred);
     valueEntry.setFont (monoFont (14.0f));
     valueEntry.setSelectAllWhenFocused (true);
-    valueEntry.setInputFilter (new ui::PlainTextFilter(), true);
+    valueEntry.setInputFilter (new ui::PlainTextFilter (0, ui::PlainTextFilter::Accepts::numberText), true);
     valueEntry.onReturnKey = [this] { commitValueEntry(); };
     valueEntry.onEscapeKey = [this] { valueEntry.setVisible (false); };
     valueEntry.onFocusLost = [this] { valueEntry.setVisible (false); };

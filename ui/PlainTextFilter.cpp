@@ -3,11 +3,23 @@
 
 namespace ui
 {
-PlainTextFilter::PlainTextFilter (int maxLengthIn) : maxLength (juce::jmax (0, maxLengthIn)) {}
+PlainTextFilter::PlainTextFilter (int maxLengthIn, Accepts acceptsIn)
+    : maxLength (juce::jmax (0, maxLengthIn)), accepts (acceptsIn)
+{
+}
 
 juce::String PlainTextFilter::filterNewText (juce::TextEditor& editor, const juce::String& newInput)
 {
     auto text = removeControlCharacters (newInput);
+
+    if (accepts == Accepts::numberText)
+    {
+        constexpr juce::juce_wchar minusSign = 0x2212;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+            if (const auto c = p.getAndAdvance(); c > 0x7e && c != minusSign)
+                return {};
+    }
 
     if (maxLength > 0)
     {

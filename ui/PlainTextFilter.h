@@ -7,6 +7,9 @@ namespace ui
 {
 /** The input filter of the one-line text fields: typed or pasted text loses its control
     characters (C0, DEL and C1), and the field holds at most maxLength characters (0: no limit).
+    A field for a number also refuses, whole, any typing or pasting with a character other
+    than printable ASCII and "−" (the framework's layout of mixed-direction text computes
+    positions outside its glyph runs, and no other character means anything in a number).
 
     Control characters mean nothing in a name or a number, and some of them (U+001C to U+001E,
     paragraph separators to the framework's text layout) make it read past its buffers when the
@@ -15,7 +18,13 @@ namespace ui
 class PlainTextFilter : public juce::TextEditor::InputFilter
 {
 public:
-    explicit PlainTextFilter (int maxLength = 0);
+    enum class Accepts
+    {
+        anyText,
+        numberText
+    };
+
+    explicit PlainTextFilter (int maxLength = 0, Accepts accepts = Accepts::anyText);
 
     juce::String filterNewText (juce::TextEditor& editor, const juce::String& newInput) override;
 
@@ -25,6 +34,7 @@ public:
 
 private:
     int maxLength;
+    Accepts accepts;
 
     JUCE_DECLARE_NON_COPYABLE (PlainTextFilter)
 };

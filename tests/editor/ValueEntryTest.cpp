@@ -73,6 +73,9 @@ TEST_F (ValueEntry, ReturnAppliesTheTypedValueWithOneGesture)
         { juce::String::fromUTF8 ("\x1c""5\x1e,5\x1d"), true, 5.5f },
         { juce::String::fromUTF8 ("\t-3\r\n"), true, -3.0f },
         { juce::String::fromUTF8 ("\x1c\x1d"), false, 0.0f },
+        // Only printable ASCII and the minus sign: anything else refuses the whole paste.
+        { juce::String::fromUTF8 ("%}2\xd7\x92" "2"), false, 0.0f },
+        { juce::String::fromUTF8 ("\xc3\xa4" "5"), false, 0.0f },
     };
 
     open();

@@ -59,13 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     trim.setValueNotifyingHost (trim.convertTo0to1 (7.77f));
     const float before = trim.get();
 
-    const auto parsed = parseTypedTrim (ui::PlainTextFilter::removeControlCharacters (text));
-    require (! parsed || ! std::isnan (*parsed), "no NaN is ever read");
-
     // Pasted over the selected value, as a user would: through the field's input filter.
     editor->showValueEntry();
     field->selectAll();
     field->insertTextAtCaret (text);
+    require (! ui::PlainTextFilter::containsControlCharacter (field->getText()), "no control character in the field");
+
+    const auto parsed = parseTypedTrim (field->getText());
+    require (! parsed || ! std::isnan (*parsed), "no NaN is ever read");
     editor->commitValueEntry();
 
     const float after = trim.get();
