@@ -11,8 +11,8 @@
 #include "ui/BoldFont.h"
 #include "ui/DrawDial.h"
 #include "ui/PlainTextFilter.h"
-#include "ui/tema/Palette.h"
 #include "ui/tema/Editor.h"
+#include "ui/tema/Palette.h"
 #include "ui/tema/ThemeFiles.h"
 #include "ui/tema/VentanaTema.h"
 

@@ -16,8 +16,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <random>
 #include <thread>
