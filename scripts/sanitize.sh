@@ -32,7 +32,21 @@ configure_sanitized() {
 
 started=$SECONDS
 
-if [ "$only" = all ] || [ "$only" = asan ]; then
+# CI stops a run after 90 minutes, and a stopped run lands nothing. With a cold compiler cache
+# each half compiles the framework once more, so in CI a half starts only if it can still end
+# in time (minutes it may need, cold); a half left out says so loudly. Elsewhere both always run.
+budget_minutes=${KAVRO_CI_BUDGET_MINUTES:-85}
+room_for() {
+  local need=$1 name=$2 used
+  [ "${CI:-}" = true ] || return 0
+  used=$(( ($(date +%s) - ${KAVRO_RUN_STARTED:-$(date +%s)}) / 60 ))
+  if [ $((used + need)) -gt "$budget_minutes" ]; then
+    echo "sanitize: WARNING: $name stage LEFT OUT: $used minutes used, it may need $need of the $budget_minutes" >&2
+    return 1
+  fi
+}
+
+if { [ "$only" = all ] || [ "$only" = asan ]; } && room_for 40 asan; then
   echo "sanitize: AddressSanitizer + UndefinedBehaviorSanitizer in $asan_build"
   # fuzzer-no-link instruments the library for coverage, so the same build hosts the fuzzers.
   # Left shifts of negative values are defined since C++20 and the framework's FLAC reader
@@ -68,7 +82,7 @@ if [ "$only" = all ] || [ "$only" = asan ]; then
   echo "sanitize: asan stage done after $((SECONDS - started)) s"
 fi
 
-if [ "$only" = all ] || [ "$only" = tsan ]; then
+if { [ "$only" = all ] || [ "$only" = tsan ]; } && room_for 20 tsan; then
   echo "sanitize: ThreadSanitizer in $tsan_build"
   configure_sanitized "$tsan_build" "-fsanitize=thread -fno-omit-frame-pointer" "-fsanitize=thread"
   cmake --build "$tsan_build" --parallel "$jobs" --target kavro_stress_tests

@@ -4,6 +4,9 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+# When the run began, for the sanitizer stage's time budget in CI.
+export KAVRO_RUN_STARTED=${KAVRO_RUN_STARTED:-$(date +%s)}
+
 "$here/scripts/setup.sh"
 configure -DKAVRO_BUILD_TESTS=ON
 build_targets all
