@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "StateBlob.h"
 
+#include <cstring>
+#include <limits>
+
 namespace StateBlob
 {
 namespace
@@ -74,6 +77,16 @@ juce::String extractText (const void* data, int sizeInBytes)
         return {};
 
     return juce::String::fromUTF8 (text, textBytes);
+}
+
+bool isPlainUtf8Text (const void* data, std::size_t numBytes)
+{
+    if (numBytes == 0)
+        return true;
+
+    return numBytes <= static_cast<std::size_t> (std::numeric_limits<int>::max())
+        && std::memchr (data, 0, numBytes) == nullptr
+        && isWellFormedUtf8 (data, static_cast<int> (numBytes));
 }
 
 bool hasProcessingInstructionAfterDeclaration (const juce::String& text)

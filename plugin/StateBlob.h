@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** Reading the session blob (the framework's "VC2!" XML-in-binary form) as outside input.
@@ -17,6 +19,11 @@ namespace StateBlob
     own check lets a lead byte swallow the terminating zero, after which its strings read past
     their buffer.) */
 bool isWellFormedUtf8 (const void* data, int numBytes);
+
+/** Whether the bytes are a text file's: no zero byte anywhere, and well-formed UTF-8 to the
+    end. XML files never hold a zero byte; the framework's readers copy past one, and bytes
+    after it go unchecked by isWellFormedUtf8. */
+bool isPlainUtf8Text (const void* data, std::size_t numBytes);
 
 /** The XML text region exactly as the framework's decoder would take it (header checks,
     then the smaller of the length field and the bytes present); empty if the header fails or

@@ -5,8 +5,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <cstring>
-
 namespace
 {
 std::function<juce::String()>& systemLanguageOverride()
@@ -66,8 +64,7 @@ void setAsideIfDamaged (const juce::File& file)
     // binary form (a file beginning "PROP" or "CROP"), whose strings are taken unchecked, so
     // a file with a NUL is set aside like any other damage.
     if (readable
-        && (size == 0 || std::memchr (bytes.getData(), 0, bytes.getSize()) == nullptr)
-        && StateBlob::isWellFormedUtf8 (bytes.getData(), size)
+        && StateBlob::isPlainUtf8Text (bytes.getData(), bytes.getSize())
         && ! StateBlob::hasProcessingInstructionAfterDeclaration (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), size)))
         return;
 

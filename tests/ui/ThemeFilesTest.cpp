@@ -423,6 +423,17 @@ TEST_F (ThemeFiles, MalformedFilesGiveNoTheme)
     const char bytes[] = { '\0', '\x01', '\xff', '\xfe', '<', 'F' };
     junk.replaceWithData (bytes, sizeof (bytes));
     EXPECT_FALSE (tema::readThemeFile (junk).has_value());
+
+    // A valid theme with a zero byte after it: the framework's text stops at the zero and
+    // would read the theme, with the bytes after it never checked.
+    const auto validText = "<FRTEMA" + valid + "/>";
+    juce::MemoryBlock withZero (validText.toRawUTF8(), validText.getNumBytesAsUTF8());
+    withZero.append ("\0\x19\xc8", 3);
+    const auto zero = themeFile ("zero.frtema");
+    ASSERT_TRUE (zero.replaceWithData (withZero.getData(), withZero.getSize()));
+    EXPECT_FALSE (tema::readThemeFile (zero).has_value());
+    ASSERT_TRUE (zero.replaceWithText (validText));
+    EXPECT_TRUE (tema::readThemeFile (zero).has_value());
 }
 
 TEST_F (ThemeFiles, UnreadableThingsGiveNoTheme)

@@ -253,8 +253,9 @@ std::optional<Theme> readThemeFile (const juce::File& file)
     //    type declaration; refusing one keeps entity expansion (which can blow a small file up
     //    to gigabytes) away from files that other people may have handed over.
     // The framework's strings and XML parser trust their text to be UTF-8: a broken sequence
-    // makes them read past the buffer, so such a file is no theme.
-    if (! StateBlob::isWellFormedUtf8 (data.getData(), static_cast<int> (data.getSize())))
+    // (also one after a zero byte, which no text file holds) makes them read past the buffer,
+    // so such a file is no theme.
+    if (! StateBlob::isPlainUtf8Text (data.getData(), data.getSize()))
         return std::nullopt;
 
     const auto text = juce::MemoryInputStream (data, false).readEntireStreamAsString();
