@@ -215,7 +215,7 @@ TEST_F (ThemeFiles, WindowsDeviceNamesAreNotUsedAsFileNames)
 TEST_F (ThemeFiles, SanitisingIsStableAndItsFileNamesAreRestorable)
 {
     const char* const inputs[] = { "  Mi: tema.  ", "a  b", "CON", "x.y.", "tema\t", " ?lead", "Verde", "59a",
-                                   "\xc3\x91" "and\xc3\xba", ".oculto", "x...y" };
+                                   "\xc3\x91\x61nd\xc3\xba", ".oculto", "x...y" };
 
     for (const char* typed : inputs)
     {
