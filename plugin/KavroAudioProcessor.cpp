@@ -9,6 +9,7 @@
 #include "editor/KavroEditor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -204,28 +205,40 @@ void KavroAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     // written back by the next save even when no size is stored.
     state.removeProperty (uiWKey, nullptr);
     state.removeProperty (uiHKey, nullptr);
-    keepParametersMissingFrom (state);
+    keepParametersMissingOrUnreadableIn (state);
     parameters.replaceState (state);
 }
 
-void KavroAudioProcessor::keepParametersMissingFrom (juce::ValueTree& state) const
+void KavroAudioProcessor::keepParametersMissingOrUnreadableIn (juce::ValueTree& state) const
 {
     // The framework would set a parameter that has no child in the restored state to its
     // default. A session saved before a parameter existed, or a partial state, should leave
-    // that parameter where it is, so give it a child holding its current value.
+    // that parameter where it is, so give it a child holding its current value. A value that
+    // reads as no finite number (a damaged session's "nan") would reach the parameter as NaN
+    // and the audio with it: such a parameter keeps its current value too.
     static const juce::Identifier idKey { "id" }, valueKey { "value" }, paramType { "PARAM" };
 
     for (auto* p : getParameters())
     {
         auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
 
-        if (param == nullptr || state.getChildWithProperty (idKey, param->getParameterID()).isValid())
+        if (param == nullptr)
             continue;
 
-        juce::ValueTree child { paramType };
-        child.setProperty (idKey, param->getParameterID(), nullptr);
-        child.setProperty (valueKey, param->convertFrom0to1 (param->getValue()), nullptr);
-        state.appendChild (child, nullptr);
+        const auto current = param->convertFrom0to1 (param->getValue());
+        auto child = state.getChildWithProperty (idKey, param->getParameterID());
+
+        if (! child.isValid())
+        {
+            child = juce::ValueTree { paramType };
+            child.setProperty (idKey, param->getParameterID(), nullptr);
+            child.setProperty (valueKey, current, nullptr);
+            state.appendChild (child, nullptr);
+        }
+        else if (child.hasProperty (valueKey) && ! std::isfinite (static_cast<double> (child.getProperty (valueKey))))
+        {
+            child.setProperty (valueKey, current, nullptr);
+        }
     }
 }
 

@@ -71,7 +71,7 @@ public:
 
 private:
     void syncGainStage();
-    void keepParametersMissingFrom (juce::ValueTree& state) const;
+    void keepParametersMissingOrUnreadableIn (juce::ValueTree& state) const;
 
     GainStage gain;
     bool snapOnNextBlock = false; // touched only by prepareToPlay and processBlock

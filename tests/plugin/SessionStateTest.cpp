@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <future>
 #include <random>
@@ -189,6 +190,30 @@ TEST (SessionState, MissingParamKeepsItsCurrentValue)
     EXPECT_TRUE (target.p.invRParam->get());
     EXPECT_FALSE (target.p.monoParam->get());
     EXPECT_EQ (plain (target.p.balanceParam), 42.0f);
+}
+
+// A value that reads as no finite number would reach the parameter, and the audio, as NaN:
+// such a parameter keeps its value, as a missing one does; the others are restored.
+TEST (SessionState, UnreadableParamValueKeepsTheCurrentValue)
+{
+    for (const char* value : { "nan", "-NAN4juce", "NaN", "inf", "-inf", "1e999" })
+    {
+        SCOPED_TRACE (value);
+        NonDefaultInstance target;
+        const auto params = juce::String ("<PARAM id=\"trim\" value=\"") + value + "\"/><PARAM id=\"invL\" value=\"0.0\"/>"
+                          + "<PARAM id=\"invR\" value=\"" + value + "\"/><PARAM id=\"mono\" value=\"0.0\"/>"
+                          + "<PARAM id=\"balance\" value=\"" + value + "\"/>";
+        restore (target.p, blobFromText (stateXml ("", params.toRawUTF8())));
+
+        EXPECT_EQ (plain (target.p.trimParam), -7.25f);
+        EXPECT_FALSE (target.p.invLParam->get());
+        EXPECT_FALSE (target.p.invRParam->get());
+        EXPECT_FALSE (target.p.monoParam->get());
+        EXPECT_EQ (plain (target.p.balanceParam), 42.0f);
+
+        for (auto* param : target.p.getParameters())
+            EXPECT_TRUE (std::isfinite (param->getValue()));
+    }
 }
 
 TEST (SessionState, LengthFieldLargerThanTheDataTakesTheBytesPresent)
