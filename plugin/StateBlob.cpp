@@ -99,6 +99,39 @@ bool hasProcessingInstructionAfterDeclaration (const juce::String& text)
     return rest.contains ("<?");
 }
 
+bool hasIncompleteCharacterReference (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        if (p.getAndAdvance() != '&' || *p != '#')
+            continue;
+
+        ++p;
+        const bool hex = *p == 'x' || *p == 'X';
+
+        if (hex)
+            ++p;
+
+        int digits = 0;
+
+        while (hex ? juce::CharacterFunctions::getHexDigitValue (*p) >= 0 : (*p >= '0' && *p <= '9'))
+        {
+            ++digits;
+            ++p;
+        }
+
+        if (digits == 0 || digits > (hex ? 8 : 12) || *p != ';')
+            return true;
+    }
+
+    return false;
+}
+
+bool isSafeForXmlParser (const juce::String& text)
+{
+    return ! hasProcessingInstructionAfterDeclaration (text) && ! hasIncompleteCharacterReference (text);
+}
+
 bool declaresDocumentType (const juce::String& text)
 {
     return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
@@ -110,7 +143,7 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes)
 
     // A blob never holds a processing instruction after the declaration, and the framework's
     // parser can loop without end on one inside an element.
-    if (text.isEmpty() || declaresDocumentType (text) || hasProcessingInstructionAfterDeclaration (text))
+    if (text.isEmpty() || declaresDocumentType (text) || ! isSafeForXmlParser (text))
         return {};
 
     return juce::parseXML (text);

@@ -33,6 +33,16 @@ juce::String extractText (const void* data, int sizeInBytes);
 /** True if a processing instruction ("<?") follows the leading XML declaration, if any. */
 bool hasProcessingInstructionAfterDeclaration (const juce::String& text);
 
+/** True if a numeric character reference ("&#…") is not complete: "&#x" and 1 to 8 hex
+    digits, or "&#" and 1 to 12 decimal digits, then ";". The framework's parser steps past
+    the end of the text on an unfinished hexadecimal one. */
+bool hasIncompleteCharacterReference (const juce::String& text);
+
+/** What the framework's XML parser may be given: no processing instruction after the
+    declaration (it loops on one) and no incomplete character reference (it reads past the
+    end). Well-formed XML has neither. */
+bool isSafeForXmlParser (const juce::String& text);
+
 /** True if the text declares a document type or an entity (compared without regard to case). */
 bool declaresDocumentType (const juce::String& text);
 

@@ -65,7 +65,7 @@ void setAsideIfDamaged (const juce::File& file)
     // a file with a NUL is set aside like any other damage.
     if (readable
         && StateBlob::isPlainUtf8Text (bytes.getData(), bytes.getSize())
-        && ! StateBlob::hasProcessingInstructionAfterDeclaration (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), size)))
+        && StateBlob::isSafeForXmlParser (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), size)))
         return;
 
     const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");

@@ -97,6 +97,39 @@ TEST (FuzzRegression, ProcessingInstructionsAfterTheDeclarationAreRefused)
         EXPECT_EQ (StateBlob::hasProcessingInstructionAfterDeclaration (c.text), c.refused) << c.text;
 }
 
+// An unfinished hexadecimal character reference made the framework's parser step past the end
+// of the text (found in theme files; session blobs and settings files go through the same check).
+TEST (FuzzRegression, IncompleteCharacterReferencesAreRefused)
+{
+    struct Case
+    {
+        const char* text;
+        bool refused;
+    };
+
+    for (const auto& c : { Case { "<A>&#x41;&#65;&amp;</A>", false },
+                           Case { "<A b=\"&#x10FFFF;\"/>", false },
+                           Case { "<A>&#x</A>", true },
+                           Case { "<A>&#x41</A>", true },
+                           Case { "<A>&#X;</A>", true },
+                           Case { "<A>&#;</A>", true },
+                           Case { "<A>&#123456789012;</A>", false },
+                           Case { "<A>&#1234567890123;</A>", true },
+                           Case { "<A>&#x123456789;</A>", true },
+                           Case { "<Yn>&&#x&&&#&#x", true } })
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (StateBlob::hasIncompleteCharacterReference (c.text), c.refused);
+        EXPECT_EQ (StateBlob::isSafeForXmlParser (c.text), ! c.refused);
+    }
+
+    // A session blob with one changes nothing.
+    KavroAudioProcessor processor;
+    const auto b = blob ("<KAVRO><PARAM id=\"trim\" value=\"6\"/>&#x");
+    processor.setStateInformation (b.data(), (int) b.size());
+    EXPECT_EQ (processor.trimParam->get(), 0.0f);
+}
+
 // A settings file that the framework's reader would run past or loop on is set aside: the
 // settings read as defaults and the next write makes a well-formed file. The inputs the fuzz
 // target found are in findings/settings_file.

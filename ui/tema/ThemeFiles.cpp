@@ -263,9 +263,10 @@ std::optional<Theme> readThemeFile (const juce::File& file)
     if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
         return std::nullopt;
 
-    // Nothing but the leading declaration is a processing instruction in a theme file, and
-    // the framework's parser can loop without end on one inside an element.
-    if (StateBlob::hasProcessingInstructionAfterDeclaration (text))
+    // Nothing but the leading declaration is a processing instruction in a theme file (the
+    // framework's parser can loop without end on one inside an element), and every character
+    // reference is complete (it reads past the end on an unfinished one).
+    if (! StateBlob::isSafeForXmlParser (text))
         return std::nullopt;
 
     juce::XmlDocument document (text);
