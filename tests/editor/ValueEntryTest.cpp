@@ -219,6 +219,12 @@ TEST (TypedTrim, LeadingNumberOrNothing)
         { "abc", std::nullopt }, { "x5", 0.0 }, { "nan", std::nullopt }, { "nan5", std::nullopt },
         { "-inf5", -std::numeric_limits<double>::infinity() }, { "", std::nullopt }, { "+", std::nullopt },
         { ".", std::nullopt }, { "e5", 0.0 },
+        // Exponents too long for the framework's reader (its int would overflow): the same
+        // infinity or zero as the number means.
+        { "1e1555533333333355>5", std::numeric_limits<double>::infinity() },
+        { "-2e+99999999999", -std::numeric_limits<double>::infinity() },
+        { "3e-12345678901 dB", 0.0 }, { "1e000000000002", 100.0 },
+        { "1.5e1x", 15.0 },
     };
 
     for (const auto& [text, expected] : table)
