@@ -99,12 +99,25 @@ bool hasProcessingInstructionAfterDeclaration (const juce::String& text)
     return rest.contains ("<?");
 }
 
-bool hasIncompleteCharacterReference (const juce::String& text)
+bool hasMalformedReference (const juce::String& text)
 {
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
-        if (p.getAndAdvance() != '&' || *p != '#')
+        if (p.getAndAdvance() != '&')
             continue;
+
+        if (*p != '#')
+        {
+            const auto named = [&p] (const char* entity)
+            {
+                return p.compareUpTo (juce::CharPointer_ASCII (entity), static_cast<int> (std::strlen (entity))) == 0;
+            };
+
+            if (! (named ("amp;") || named ("lt;") || named ("gt;") || named ("quot;") || named ("apos;")))
+                return true;
+
+            continue;
+        }
 
         ++p;
         const bool hex = *p == 'x' || *p == 'X';
@@ -129,7 +142,7 @@ bool hasIncompleteCharacterReference (const juce::String& text)
 
 bool isSafeForXmlParser (const juce::String& text)
 {
-    return ! hasProcessingInstructionAfterDeclaration (text) && ! hasIncompleteCharacterReference (text);
+    return ! hasProcessingInstructionAfterDeclaration (text) && ! hasMalformedReference (text);
 }
 
 bool declaresDocumentType (const juce::String& text)

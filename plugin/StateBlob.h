@@ -33,14 +33,16 @@ juce::String extractText (const void* data, int sizeInBytes);
 /** True if a processing instruction ("<?") follows the leading XML declaration, if any. */
 bool hasProcessingInstructionAfterDeclaration (const juce::String& text);
 
-/** True if a numeric character reference ("&#…") is not complete: "&#x" and 1 to 8 hex
-    digits, or "&#" and 1 to 12 decimal digits, then ";". The framework's parser steps past
-    the end of the text on an unfinished hexadecimal one. */
-bool hasIncompleteCharacterReference (const juce::String& text);
+/** True if an "&" does not begin a complete reference: one of the five predefined entities
+    ("&amp;", "&lt;", "&gt;", "&quot;", "&apos;"), or "&#x" and 1 to 8 hex digits, or "&#" and
+    1 to 12 decimal digits, then ";". Without a document type nothing else is defined. The
+    framework's parser steps past the end of the text on an unfinished hexadecimal reference,
+    and parses the text of an unknown one as markup, past the end of that. */
+bool hasMalformedReference (const juce::String& text);
 
 /** What the framework's XML parser may be given: no processing instruction after the
-    declaration (it loops on one) and no incomplete character reference (it reads past the
-    end). Well-formed XML has neither. */
+    declaration (it loops on one) and no malformed reference (it reads past the end). Well-
+    formed XML without a document type has neither. */
 bool isSafeForXmlParser (const juce::String& text);
 
 /** True if the text declares a document type or an entity (compared without regard to case). */

@@ -97,9 +97,10 @@ TEST (FuzzRegression, ProcessingInstructionsAfterTheDeclarationAreRefused)
         EXPECT_EQ (StateBlob::hasProcessingInstructionAfterDeclaration (c.text), c.refused) << c.text;
 }
 
-// An unfinished hexadecimal character reference made the framework's parser step past the end
-// of the text (found in theme files; session blobs and settings files go through the same check).
-TEST (FuzzRegression, IncompleteCharacterReferencesAreRefused)
+// An unfinished hexadecimal character reference, or an unknown named one holding markup, made
+// the framework's parser step past the end of a text (found in theme files; session blobs and
+// settings files go through the same check).
+TEST (FuzzRegression, MalformedReferencesAreRefused)
 {
     struct Case
     {
@@ -116,10 +117,16 @@ TEST (FuzzRegression, IncompleteCharacterReferencesAreRefused)
                            Case { "<A>&#123456789012;</A>", false },
                            Case { "<A>&#1234567890123;</A>", true },
                            Case { "<A>&#x123456789;</A>", true },
-                           Case { "<Yn>&&#x&&&#&#x", true } })
+                           Case { "<Yn>&&#x&&&#&#x", true },
+                           Case { "<A b=\"&lt;&gt;&quot;&apos;&amp;\">x &amp; y</A>", false },
+                           Case { "<A>&<F>\n<FR&#x445;\n<FT;></A>", true },
+                           Case { "<A>&nbsp;</A>", true },
+                           Case { "<A>&AMP;</A>", true },
+                           Case { "<A>&amp</A>", true },
+                           Case { "<A>a & b</A>", true } })
     {
         SCOPED_TRACE (c.text);
-        EXPECT_EQ (StateBlob::hasIncompleteCharacterReference (c.text), c.refused);
+        EXPECT_EQ (StateBlob::hasMalformedReference (c.text), c.refused);
         EXPECT_EQ (StateBlob::isSafeForXmlParser (c.text), ! c.refused);
     }
 
