@@ -39,6 +39,8 @@ for name in "${targets[@]}"; do
   if "$binary" -runs="$runs" -max_len=4096 -timeout=30 -rss_limit_mb=3072 -print_final_stats=1 \
        -artifact_prefix="$work/artifacts/" "${dirs[@]}" > "$log" 2>&1; then
     result=clean
+  elif grep -q "run interrupted" "$log"; then
+    result="interrupted, clean so far"
   else
     result="FAILED (see $log)"
   fi
