@@ -13,6 +13,13 @@
 
 namespace
 {
+/** A text and whether the check before the framework's XML parser refuses it. */
+struct Case
+{
+    const char* text;
+    bool refused;
+};
+
 std::vector<char> blob (const std::string& text)
 {
     // "VC2!" and the text's length with its terminator, both little-endian.
@@ -82,12 +89,6 @@ TEST (FuzzRegression, FoundInputsAreRefused)
 
 TEST (FuzzRegression, ProcessingInstructionsAfterTheDeclarationAreRefused)
 {
-    struct Case
-    {
-        const char* text;
-        bool refused;
-    };
-
     for (const auto& c : { Case { "<?xml version=\"1.0\"?>\n<KAVRO/>", false },
                            Case { "  <?xml version=\"1.0\"?><KAVRO/>", false },
                            Case { "<KAVRO/>", false },
@@ -102,12 +103,6 @@ TEST (FuzzRegression, ProcessingInstructionsAfterTheDeclarationAreRefused)
 // settings files go through the same check).
 TEST (FuzzRegression, MalformedReferencesAreRefused)
 {
-    struct Case
-    {
-        const char* text;
-        bool refused;
-    };
-
     for (const auto& c : { Case { "<A>&#x41;&#65;&amp;</A>", false },
                            Case { "<A b=\"&#x10FFFF;\"/>", false },
                            Case { "<A>&#x</A>", true },
