@@ -1,51 +1,136 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: AGPL-3.0-or-later
-# Long local fuzz runs, one target after the other, with the fuzz targets that
-# scripts/sanitize.sh builds (AddressSanitizer + UndefinedBehaviorSanitizer, build-asan/).
-# New inputs go to each target's corpus in the build tree; a crash stops that target and
-# leaves its input in build-asan/tests/fuzz/<target>/artifacts/.
+# Long local fuzz runs, one target after the other.
 #
-#   scripts/fuzz-long.sh [RUNS] [TARGET...]     RUNS defaults to 10000000; all targets by default
+#   scripts/fuzz-long.sh [--fast] [--jobs N] [RUNS] [TARGET...]
 #
+# RUNS defaults to 10000000; all targets by default.
+#
+# Default: the fuzz targets that scripts/sanitize.sh builds (AddressSanitizer +
+# UndefinedBehaviorSanitizer, build-asan/), one process, new inputs into
+# build-asan/tests/fuzz/<target>/corpus.
+#
+# --fast: the same targets built without sanitizers (build-fuzz/, -O2, configured and built
+# here), several times quicker per run, in N processes at once (libFuzzer's fork mode; N
+# defaults to the number of cores), new inputs into build-fuzz/tests/fuzz/<target>/corpus.
+# What such a run finds is only what crashes or breaks a target's properties, so afterwards
+# every input of that corpus is run once more under the sanitizer build (with leak checks),
+# which needs build-asan/ as above.
+#
+# A crash stops that target and leaves its input in <build>/tests/fuzz/<target>/artifacts/.
 # Prints one line per target: runs done, seconds, executions per second, result. Leak checks
-# are left to the sanitizer stage (they slow every run down); the temporary home the targets
+# are left out of the fuzzing itself (they slow every run down); the temporary home the targets
 # make goes to /dev/shm when there is one, since the settings target writes a file per run.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 asan_build=${KAVRO_ASAN_BUILD_DIR:-$here/build-asan}
+fast_build=${KAVRO_FUZZ_BUILD_DIR:-$here/build-fuzz}
+all_targets=(theme_text typed_trim state_blob theme_file settings_file embed_message)
+
+fast=0
+fork_jobs=$jobs
+while [ $# -gt 0 ]; do
+  case $1 in
+    --fast) fast=1; shift ;;
+    --jobs) fork_jobs=${2:?--jobs needs a number}; shift 2 ;;
+    -*) echo "fuzz-long: unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
 runs=${1:-10000000}
 shift || true
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then
-  targets=(theme_text typed_trim state_blob theme_file settings_file embed_message)
+if [ ${#targets[@]} -eq 0 ]; then targets=("${all_targets[@]}"); fi
+for name in "${targets[@]}"; do
+  if [[ ! " ${all_targets[*]} " =~ " $name " ]]; then
+    echo "fuzz-long: no target $name (targets: ${all_targets[*]})" >&2
+    exit 2
+  fi
+done
+
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+if [ "$fast" = 1 ]; then
+  build_dir=$fast_build
+  # Coverage instrumentation only; line tables keep a crash's stack readable.
+  flags="-fsanitize=fuzzer-no-link -gline-tables-only"
+  mkdir -p "$build_dir"
+  cmake -S "$here" -B "$build_dir" "${launcher[@]}" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DKAVRO_BUILD_TESTS=ON -DKAVRO_BUILD_BENCH=OFF -DKAVRO_FUZZ=ON > "$build_dir/configure.log" 2>&1 \
+    || { echo "fuzz-long: configuring $build_dir failed (see $build_dir/configure.log)" >&2; exit 1; }
+  cmake --build "$build_dir" --parallel "$jobs" --target "${targets[@]/#/kavro_fuzz_}"
+else
+  build_dir=$asan_build
+  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=0:malloc_context_size=5"
 fi
 
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=0:malloc_context_size=5"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+# Lines a run prints: "stat::number_of_executed_units: N" from one process, "#N: cov: …" from
+# the fork mode's parent.
+runs_done() {
+  local n
+  n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$1" | tail -n 1)
+  [ -n "$n" ] || n=$(sed -n 's/^#\([0-9][0-9]*\):.*/\1/p' "$1" | tail -n 1)
+  echo "${n:-?}"
+}
 
+status=0
 for name in "${targets[@]}"; do
-  binary=$asan_build/tests/fuzz/kavro_fuzz_$name
+  binary=$build_dir/tests/fuzz/kavro_fuzz_$name
   if [ ! -x "$binary" ]; then
     echo "fuzz-long: $binary is missing; run scripts/sanitize.sh first" >&2
     exit 1
   fi
-  work=$asan_build/tests/fuzz/$name
+  work=$build_dir/tests/fuzz/$name
+  mkdir -p "$work/corpus" "$work/artifacts"
   dirs=("$work/corpus" "$here/tests/fuzz/corpus/$name")
   if [ -d "$here/tests/fuzz/regressions/$name" ]; then dirs+=("$here/tests/fuzz/regressions/$name"); fi
+  # A fast run starts from what the sanitizer build's runs have found so far too.
+  if [ "$fast" = 1 ] && [ -d "$asan_build/tests/fuzz/$name/corpus" ]; then dirs+=("$asan_build/tests/fuzz/$name/corpus"); fi
+  mode=()
+  if [ "$fast" = 1 ]; then mode=(-fork="$fork_jobs"); fi
+
   log=$work/long-run.log
   started=$SECONDS
-  if "$binary" -runs="$runs" -max_len=4096 -timeout=30 -rss_limit_mb=3072 -print_final_stats=1 \
+  if "$binary" "${mode[@]}" -runs="$runs" -max_len=4096 -timeout=30 -rss_limit_mb=3072 -print_final_stats=1 \
        -artifact_prefix="$work/artifacts/" "${dirs[@]}" > "$log" 2>&1; then
     result=clean
   elif grep -q "run interrupted" "$log"; then
     result="interrupted, clean so far"
   else
     result="FAILED (see $log)"
+    status=1
   fi
   seconds=$((SECONDS - started))
-  done_runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
-  echo "fuzz-long: $name runs=${done_runs:-?} seconds=$seconds exec/s=${rate:-?} $result"
+  done_runs=$(runs_done "$log")
+  rate=?
+  if [ "$done_runs" != "?" ] && [ "$seconds" -gt 0 ]; then rate=$((done_runs / seconds)); fi
+  echo "fuzz-long: $name runs=$done_runs seconds=$seconds exec/s=$rate $result"
+
+  # Every input the fast run kept, once more under AddressSanitizer + UndefinedBehaviorSanitizer.
+  if [ "$fast" = 1 ]; then
+    checker=$asan_build/tests/fuzz/kavro_fuzz_$name
+    if [ ! -x "$checker" ]; then
+      echo "fuzz-long: $name corpus NOT replayed: $checker is missing; run scripts/sanitize.sh" >&2
+      status=1
+      continue
+    fi
+    replay_log=$work/replay.log
+    inputs=$(find "$work/corpus" -type f | wc -l)
+    if ASAN_OPTIONS="halt_on_error=1:detect_leaks=1" \
+       LSAN_OPTIONS="suppressions=$here/tests/fuzz/lsan.supp:print_suppressions=0" \
+       "$checker" -runs=0 -max_len=4096 -timeout=30 -rss_limit_mb=3072 \
+         -artifact_prefix="$work/artifacts/asan-" "$work/corpus" > "$replay_log" 2>&1; then
+      echo "fuzz-long: $name replay of $inputs inputs under the sanitizers clean"
+    else
+      echo "fuzz-long: $name replay under the sanitizers FAILED (see $replay_log)"
+      status=1
+    fi
+  fi
 done
+exit $status
