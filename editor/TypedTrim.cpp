@@ -1,57 +1,9 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "TypedTrim.h"
 
+#include "plugin/LevelText.h"
+
 #include <cmath>
-
-namespace
-{
-/** The framework's number reader keeps the exponent in an int, which overflows on a long one
-    ("1e1555533333333355"). An exponent of more than four significant digits is given to it as
-    9999 (same sign), which reads as the same infinity or zero. */
-juce::String withShortExponent (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-    int index = 0;
-    const auto next = [&] { p.getAndAdvance(); ++index; };
-
-    if (*p == '+' || *p == '-')
-        next();
-
-    bool digits = false;
-
-    while (juce::CharacterFunctions::isDigit (*p) || *p == '.')
-    {
-        digits = digits || *p != '.';
-        next();
-    }
-
-    if (! digits || (*p != 'e' && *p != 'E'))
-        return text;
-
-    next();
-
-    if (*p == '+' || *p == '-')
-        next();
-
-    const int exponentStart = index;
-
-    while (*p == '0')
-        next();
-
-    int significant = 0;
-
-    while (juce::CharacterFunctions::isDigit (*p))
-    {
-        ++significant;
-        next();
-    }
-
-    if (significant <= 4)
-        return text;
-
-    return text.substring (0, exponentStart) + "9999" + text.substring (index);
-}
-} // namespace
 
 std::optional<double> parseTypedTrim (const juce::String& typed)
 {

@@ -2,6 +2,7 @@
 #include "KavroAudioProcessor.h"
 
 #include "Identity.h"
+#include "LevelText.h"
 #include "ParameterLayout.h"
 #include "StateBlob.h"
 
@@ -226,18 +227,36 @@ void KavroAudioProcessor::keepParametersMissingOrUnreadableIn (juce::ValueTree& 
             continue;
 
         const auto current = param->convertFrom0to1 (param->getValue());
-        auto child = state.getChildWithProperty (idKey, param->getParameterID());
+        bool named = false;
 
-        if (! child.isValid())
+        // The framework applies every child that names the parameter, in order and whatever
+        // its type, and reads each value's text again: hand it only finite numbers whose
+        // exponent its reader can hold.
+        for (auto child : state)
         {
-            child = juce::ValueTree { paramType };
+            if (child.getProperty (idKey).toString() != param->getParameterID())
+                continue;
+
+            named = true;
+
+            if (! child.hasProperty (valueKey))
+                continue;
+
+            const auto text = child.getProperty (valueKey).toString();
+            const auto readable = withShortExponent (text);
+
+            if (! std::isfinite (readable.getDoubleValue()))
+                child.setProperty (valueKey, current, nullptr);
+            else if (readable != text)
+                child.setProperty (valueKey, readable, nullptr);
+        }
+
+        if (! named)
+        {
+            juce::ValueTree child { paramType };
             child.setProperty (idKey, param->getParameterID(), nullptr);
             child.setProperty (valueKey, current, nullptr);
             state.appendChild (child, nullptr);
-        }
-        else if (child.hasProperty (valueKey) && ! std::isfinite (static_cast<double> (child.getProperty (valueKey))))
-        {
-            child.setProperty (valueKey, current, nullptr);
         }
     }
 }

@@ -16,3 +16,9 @@ juce::String formatPeakDb (float linearPeak);
 /** A trim in dB with one decimal for whole tenths, two otherwise, "+" from 0.005 dB up,
     followed by " dB". */
 juce::String formatTrimDb (float dB);
+
+/** The framework's number reader (String::getDoubleValue) keeps a number's exponent in an int,
+    which overflows on a long one ("1e1555533333333355"). Returns the text with an exponent of
+    more than nine significant digits written as 999999999 (same sign), which reads as the same
+    infinity or zero; any other text unchanged. Read typed or stored numbers through this. */
+juce::String withShortExponent (const juce::String& numberText);

@@ -216,6 +216,42 @@ TEST (SessionState, UnreadableParamValueKeepsTheCurrentValue)
     }
 }
 
+TEST (SessionState, ValueWithALongExponentReadsAsTheNumberItMeans)
+{
+    // The framework's number reader would overflow on these exponents; they mean 0, 20 and
+    // infinity (unreadable, so the current value stays).
+    NonDefaultInstance target;
+    const juce::String params = "<PARAM id=\"trim\" value=\"-1e-11111111111\"/><PARAM id=\"invL\" value=\"0.0\"/>"
+                                "<PARAM id=\"invR\" value=\" 1e+00000000000000000000\"/><PARAM id=\"mono\" value=\"0.0\"/>"
+                                "<PARAM id=\"balance\" value=\"1e11111111111\"/>";
+    restore (target.p, blobFromText (stateXml ("", params.toRawUTF8())));
+
+    EXPECT_EQ (plain (target.p.trimParam), 0.0f);
+    EXPECT_FALSE (target.p.invLParam->get());
+    EXPECT_TRUE (target.p.invRParam->get());
+    EXPECT_FALSE (target.p.monoParam->get());
+    EXPECT_EQ (plain (target.p.balanceParam), 42.0f);
+}
+
+TEST (SessionState, EveryChildNamingAParameterIsReadSafely)
+{
+    // The framework applies every child that names a parameter, in order, so a repeated one
+    // must be as safe as the first.
+    NonDefaultInstance target;
+    const juce::String params = "<PARAM id=\"trim\" value=\"1.0\"/><PARAM id=\"trim\" value=\"nan\"/>"
+                                "<PARAM id=\"invL\" value=\"0.0\"/><PARAM id=\"invL\" value=\"1e-11111111111\"/>"
+                                "<PARAM id=\"invR\" value=\"0.0\"/><PARAM id=\"mono\" value=\"0.0\"/>"
+                                "<PARAM id=\"balance\" value=\"5.0\"/><OTHER id=\"balance\" value=\"-1e99999999999\"/>";
+    restore (target.p, blobFromText (stateXml ("", params.toRawUTF8())));
+
+    EXPECT_EQ (plain (target.p.trimParam), -7.25f);
+    EXPECT_FALSE (target.p.invLParam->get());
+    EXPECT_EQ (plain (target.p.balanceParam), 42.0f);
+
+    for (auto* param : target.p.getParameters())
+        EXPECT_TRUE (std::isfinite (param->getValue()));
+}
+
 TEST (SessionState, LengthFieldLargerThanTheDataTakesTheBytesPresent)
 {
     auto block = blobFromText (stateXml ("", allParams));
