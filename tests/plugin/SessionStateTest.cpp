@@ -148,7 +148,8 @@ TEST (SessionState, NoStoredSizeSavesNoSizeAttributes)
 TEST (SessionState, BadSizesAreSkippedWhileParametersRestore)
 {
     for (const char* attributes : { "uiW=\"0\" uiH=\"300\"", "uiW=\"-5\" uiH=\"300\"", "uiW=\"500\" uiH=\"20001\"",
-                                    "uiW=\"500\"", "uiH=\"300\"", "uiW=\"abc\" uiH=\"300\"" })
+                                    "uiW=\"500\"", "uiH=\"300\"", "uiW=\"abc\" uiH=\"300\"",
+                                    "uiW=\"-2147483648\" uiH=\"300\"", "uiW=\"500\" uiH=\" -2147483648\"" })
     {
         SCOPED_TRACE (attributes);
         NonDefaultInstance target;
