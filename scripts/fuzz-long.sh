@@ -70,12 +70,12 @@ else
   export ASAN_OPTIONS="halt_on_error=1:detect_leaks=0:malloc_context_size=5"
 fi
 
-# Lines a run prints: "stat::number_of_executed_units: N" from one process, "#N: cov: …" from
-# the fork mode's parent.
+# Lines a run prints: "#N: cov: …" from the fork mode's parent (its jobs print stat lines of
+# their own, which count one job only), "stat::number_of_executed_units: N" from one process.
 runs_done() {
   local n
-  n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$1" | tail -n 1)
-  [ -n "$n" ] || n=$(sed -n 's/^#\([0-9][0-9]*\):.*/\1/p' "$1" | tail -n 1)
+  n=$(sed -n 's/^#\([0-9][0-9]*\):.*/\1/p' "$1" | tail -n 1)
+  [ -n "$n" ] || n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$1" | tail -n 1)
   echo "${n:-?}"
 }
 

@@ -261,3 +261,15 @@ TEST_F (Settings, ParameterNamesFollowTheLanguageWhenTheProcessorIsConstructed)
     setSystemLanguage ("en");
     EXPECT_EQ (polarityNames(), juce::StringArray ({ "Polaridad L", "Polaridad R" }));
 }
+
+TEST_F (Settings, ValueHoldingMarkupIsReadWithoutHarm)
+{
+    // The framework keeps a VALUE's child element as that element's text on one line; an
+    // element after text inside it, with an element of its own, must not stop the reading.
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (settingsFile().replaceWithText ("<PROPERTIES><VALUE name=\"x\"><a>t<b><c/></b></a></VALUE>"
+                                                 "<VALUE name=\"tips\" val=\"0\"/></PROPERTIES>"));
+    settings.resetCachesForTesting();
+    EXPECT_FALSE (settings.tipsEnabled());
+    EXPECT_EQ (settings.openFile()->getValue ("x"), "<a>t<b><c/></b></a>");
+}
