@@ -260,7 +260,7 @@ std::optional<Theme> readThemeFile (const juce::File& file)
 
     const auto text = juce::MemoryInputStream (data, false).readEntireStreamAsString();
 
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+    if (StateBlob::declaresDocumentType (text))
         return std::nullopt;
 
     // Nothing but the leading declaration is a processing instruction in a theme file (the
