@@ -2,17 +2,23 @@
 # SPDX-License-Identifier: AGPL-3.0-or-later
 # Long local fuzz runs, one target after the other.
 #
-#   scripts/fuzz-long.sh [--fast] [--jobs N] [RUNS] [TARGET...]
+#   scripts/fuzz-long.sh [--fast] [--jobs N] [--seconds S] [RUNS] [TARGET...]
 #
-# RUNS defaults to 10000000; all targets by default.
+# RUNS defaults to 10000000; all targets by default. --seconds stops each target after S
+# seconds if it has not done its runs by then.
 #
 # Default: the fuzz targets that scripts/sanitize.sh builds (AddressSanitizer +
 # UndefinedBehaviorSanitizer, build-asan/), one process, new inputs into
 # build-asan/tests/fuzz/<target>/corpus.
 #
 # --fast: the same targets built without sanitizers (build-fuzz/, -O2, configured and built
-# here), several times quicker per run, in N processes at once (libFuzzer's fork mode; N
-# defaults to the number of cores), new inputs into build-fuzz/tests/fuzz/<target>/corpus.
+# here), several times quicker per run, in N worker processes at once (N defaults to the number
+# of cores; each does RUNS / N runs and they share the corpus folder, picking up each other's
+# finds), new inputs into build-fuzz/tests/fuzz/<target>/corpus. Comparison tracing is kept to
+# our own sources there: in the framework's drawing and text code it cost a quarter of the time
+# and only guides the fuzzer through the framework's internals. Independent workers rather
+# than libFuzzer's fork mode, whose jobs each run their share of the corpus again first: for the
+# slow targets that more than halved the runs per second.
 # What such a run finds is only what crashes or breaks a target's properties, so afterwards
 # every input of that corpus is run once more under the sanitizer build (with leak checks),
 # which needs build-asan/ as above.
@@ -29,17 +35,23 @@ fast_build=${KAVRO_FUZZ_BUILD_DIR:-$here/build-fuzz}
 all_targets=(theme_text typed_trim state_blob theme_file settings_file embed_message)
 
 fast=0
-fork_jobs=$jobs
+workers=$jobs
+seconds=0
 while [ $# -gt 0 ]; do
   case $1 in
     --fast) fast=1; shift ;;
-    --jobs) fork_jobs=${2:?--jobs needs a number}; shift 2 ;;
+    --jobs) workers=${2:?--jobs needs a number}; shift 2 ;;
+    --seconds) seconds=${2:?--seconds needs a number}; shift 2 ;;
     -*) echo "fuzz-long: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
 runs=${1:-10000000}
 shift || true
+for number in "$workers" "$seconds" "$runs"; do
+  if ! [[ $number =~ ^[0-9]+$ ]]; then echo "fuzz-long: $number is not a number" >&2; exit 2; fi
+done
+if [ "$workers" -lt 1 ]; then workers=1; fi
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then targets=("${all_targets[@]}"); fi
 for name in "${targets[@]}"; do
@@ -55,13 +67,14 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 if [ "$fast" = 1 ]; then
   build_dir=$fast_build
   # Coverage instrumentation only; line tables keep a crash's stack readable.
-  flags="-fsanitize=fuzzer-no-link -gline-tables-only"
+  flags="-fsanitize=fuzzer-no-link -fno-sanitize-coverage=trace-cmp -gline-tables-only"
   mkdir -p "$build_dir"
   cmake -S "$here" -B "$build_dir" "${launcher[@]}" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DKAVRO_OWN_EXTRA_FLAGS=-fsanitize-coverage=trace-cmp \
     -DKAVRO_BUILD_TESTS=ON -DKAVRO_BUILD_BENCH=OFF -DKAVRO_FUZZ=ON > "$build_dir/configure.log" 2>&1 \
     || { echo "fuzz-long: configuring $build_dir failed (see $build_dir/configure.log)" >&2; exit 1; }
   cmake --build "$build_dir" --parallel "$jobs" --target "${targets[@]/#/kavro_fuzz_}"
@@ -70,12 +83,10 @@ else
   export ASAN_OPTIONS="halt_on_error=1:detect_leaks=0:malloc_context_size=5"
 fi
 
-# Lines a run prints: "#N: cov: …" from the fork mode's parent (its jobs print stat lines of
-# their own, which count one job only), "stat::number_of_executed_units: N" from one process.
+# Runs done: the sum of what each process reports at its end ("stat::number_of_executed_units").
 runs_done() {
   local n
-  n=$(sed -n 's/^#\([0-9][0-9]*\):.*/\1/p' "$1" | tail -n 1)
-  [ -n "$n" ] || n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$1" | tail -n 1)
+  n=$(cat "$@" 2>/dev/null | sed -n 's/^stat::number_of_executed_units: *//p' | awk '{ s += $1 } END { if (NR) print s }')
   echo "${n:-?}"
 }
 
@@ -86,31 +97,40 @@ for name in "${targets[@]}"; do
     echo "fuzz-long: $binary is missing; run scripts/sanitize.sh first" >&2
     exit 1
   fi
-  work=$build_dir/tests/fuzz/$name
-  mkdir -p "$work/corpus" "$work/artifacts"
+  work=$(realpath -m "$build_dir/tests/fuzz/$name")
+  mkdir -p "$work/corpus" "$work/artifacts" "$work/workers"
   dirs=("$work/corpus" "$here/tests/fuzz/corpus/$name")
   if [ -d "$here/tests/fuzz/regressions/$name" ]; then dirs+=("$here/tests/fuzz/regressions/$name"); fi
   # A fast run starts from what the sanitizer build's runs have found so far too.
-  if [ "$fast" = 1 ] && [ -d "$asan_build/tests/fuzz/$name/corpus" ]; then dirs+=("$asan_build/tests/fuzz/$name/corpus"); fi
-  mode=()
-  if [ "$fast" = 1 ]; then mode=(-fork="$fork_jobs"); fi
+  if [ "$fast" = 1 ] && [ -d "$asan_build/tests/fuzz/$name/corpus" ]; then dirs+=("$(realpath "$asan_build/tests/fuzz/$name/corpus")"); fi
 
+  args=(-max_len=4096 -timeout=30 -rss_limit_mb=3072 -print_final_stats=1 -artifact_prefix="$work/artifacts/")
+  if [ "$seconds" -gt 0 ]; then args+=(-max_total_time="$seconds"); fi
   log=$work/long-run.log
+  logs=("$log")
+  rm -f "$work"/workers/fuzz-*.log
+  if [ "$fast" = 1 ] && [ "$workers" -gt 1 ]; then
+    # Each worker writes its output to fuzz-<i>.log in the folder it was started in.
+    args+=(-jobs="$workers" -workers="$workers" -runs=$(((runs + workers - 1) / workers)))
+    logs=("$work"/workers/fuzz-{0..99}.log)
+  else
+    args+=(-runs="$runs")
+  fi
+
   started=$SECONDS
-  if "$binary" "${mode[@]}" -runs="$runs" -max_len=4096 -timeout=30 -rss_limit_mb=3072 -print_final_stats=1 \
-       -artifact_prefix="$work/artifacts/" "${dirs[@]}" > "$log" 2>&1; then
+  if (cd "$work/workers" && exec "$binary" "${args[@]}" "${dirs[@]}") > "$log" 2>&1; then
     result=clean
-  elif grep -q "run interrupted" "$log"; then
+  elif cat "${logs[@]}" 2>/dev/null | grep -q "run interrupted"; then
     result="interrupted, clean so far"
   else
-    result="FAILED (see $log)"
+    result="FAILED (see $log and $work/workers)"
     status=1
   fi
-  seconds=$((SECONDS - started))
-  done_runs=$(runs_done "$log")
+  elapsed=$((SECONDS - started))
+  done_runs=$(runs_done "${logs[@]}")
   rate=?
-  if [ "$done_runs" != "?" ] && [ "$seconds" -gt 0 ]; then rate=$((done_runs / seconds)); fi
-  echo "fuzz-long: $name runs=$done_runs seconds=$seconds exec/s=$rate $result"
+  if [ "$done_runs" != "?" ] && [ "$elapsed" -gt 0 ]; then rate=$((done_runs / elapsed)); fi
+  echo "fuzz-long: $name runs=$done_runs seconds=$elapsed exec/s=$rate $result"
 
   # Every input the fast run kept, once more under AddressSanitizer + UndefinedBehaviorSanitizer.
   if [ "$fast" = 1 ]; then
