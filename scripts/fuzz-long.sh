@@ -63,6 +63,10 @@ done
 
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# Large blocks stay in the heap instead of coming from the kernel each time: the mixer-view
+# target allocates its bitmaps afresh for every message, and the page faults of fresh mappings
+# cost it about a third of its time.
+export GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=67108864
 
 if [ "$fast" = 1 ]; then
   build_dir=$fast_build
@@ -105,6 +109,10 @@ for name in "${targets[@]}"; do
   if [ "$fast" = 1 ] && [ -d "$asan_build/tests/fuzz/$name/corpus" ]; then dirs+=("$(realpath "$asan_build/tests/fuzz/$name/corpus")"); fi
 
   args=(-max_len=4096 -timeout=30 -rss_limit_mb=3072 -print_final_stats=1 -artifact_prefix="$work/artifacts/")
+  # The typed text makes the framework's text layout report some twenty thousand features a run,
+  # and the entropic schedule's bookkeeping of their frequencies took two thirds of the time:
+  # without it the target does three to four times the runs per second.
+  if [ "$name" = typed_trim ]; then args+=(-entropic=0); fi
   if [ "$seconds" -gt 0 ]; then args+=(-max_total_time="$seconds"); fi
   log=$work/long-run.log
   logs=("$log")
