@@ -65,7 +65,7 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # Large blocks stay in the heap instead of coming from the kernel each time: the mixer-view
 # target allocates its bitmaps afresh for every message, and the page faults of fresh mappings
-# cost it about a third of its time.
+# showed in its profile (under a tenth of the time).
 export GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=67108864
 
 if [ "$fast" = 1 ]; then
