@@ -18,7 +18,8 @@ namespace
 class ScopedEnvironment
 {
 public:
-    ScopedEnvironment (const char* nameIn, const char* value) : name (nameIn)
+    ScopedEnvironment (const char* nameIn, const char* value)
+        : name (nameIn)
     {
         if (const char* old = std::getenv (name))
             previous = old;
@@ -60,7 +61,10 @@ TEST_F (HostLocale, TextLayoutLeavesTheProcessLocaleAsTheHostSetIt)
     EXPECT_STREQ (std::setlocale (LC_ALL, nullptr), "C") << "after reading the display language";
 
     juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (juce::FontOptions (14.0f), juce::String::fromUTF8 ("TRIM \xe2\x88\x92" "6,00 dB"), 0.0f, 0.0f);
+    glyphs.addLineOfText (juce::FontOptions (14.0f), juce::String::fromUTF8 ("TRIM \xe2\x88\x92"
+                                                                             "6,00 dB"),
+                          0.0f,
+                          0.0f);
     EXPECT_GT (glyphs.getNumGlyphs(), 0);
     EXPECT_STREQ (std::setlocale (LC_ALL, nullptr), "C") << "after laying out a line of text";
 
