@@ -60,11 +60,9 @@ TEST_F (HostLocale, TextLayoutLeavesTheProcessLocaleAsTheHostSetIt)
     const auto language = juce::SystemStats::getDisplayLanguage();
     EXPECT_STREQ (std::setlocale (LC_ALL, nullptr), "C") << "after reading the display language";
 
+    const auto text = juce::String::fromUTF8 ("TRIM \xe2\x88\x92") + "6,00 dB";
     juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (juce::FontOptions (14.0f), juce::String::fromUTF8 ("TRIM \xe2\x88\x92"
-                                                                             "6,00 dB"),
-                          0.0f,
-                          0.0f);
+    glyphs.addLineOfText (juce::FontOptions (14.0f), text, 0.0f, 0.0f);
     EXPECT_GT (glyphs.getNumGlyphs(), 0);
     EXPECT_STREQ (std::setlocale (LC_ALL, nullptr), "C") << "after laying out a line of text";
 
