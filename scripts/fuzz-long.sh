@@ -90,7 +90,7 @@ fi
 # Runs done: the sum of what each process reports at its end ("stat::number_of_executed_units").
 runs_done() {
   local n
-  n=$(cat "$@" 2>/dev/null | sed -n 's/^stat::number_of_executed_units: *//p' | awk '{ s += $1 } END { if (NR) print s }')
+  n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$@" 2>/dev/null | awk '{ s += $1 } END { if (NR) print s }')
   echo "${n:-?}"
 }
 
@@ -115,26 +115,28 @@ for name in "${targets[@]}"; do
   if [ "$name" = typed_trim ]; then args+=(-entropic=0); fi
   if [ "$seconds" -gt 0 ]; then args+=(-max_total_time="$seconds"); fi
   log=$work/long-run.log
-  logs=("$log")
   rm -f "$work"/workers/fuzz-*.log
   if [ "$fast" = 1 ] && [ "$workers" -gt 1 ]; then
-    # Each worker writes its output to fuzz-<i>.log in the folder it was started in.
     args+=(-jobs="$workers" -workers="$workers" -runs=$(((runs + workers - 1) / workers)))
-    logs=("$work"/workers/fuzz-{0..99}.log)
   else
     args+=(-runs="$runs")
   fi
 
   started=$SECONDS
-  if (cd "$work/workers" && exec "$binary" "${args[@]}" "${dirs[@]}") > "$log" 2>&1; then
+  run_status=0
+  (cd "$work/workers" && exec "$binary" "${args[@]}" "${dirs[@]}") > "$log" 2>&1 || run_status=$?
+  elapsed=$((SECONDS - started))
+  # Workers write their output to fuzz-<i>.log in the folder they were started in.
+  logs=("$log")
+  if [ "$fast" = 1 ] && [ "$workers" -gt 1 ]; then logs=("$work"/workers/fuzz-*.log); fi
+  if [ "$run_status" = 0 ]; then
     result=clean
-  elif cat "${logs[@]}" 2>/dev/null | grep -q "run interrupted"; then
+  elif grep -q -s "run interrupted" "${logs[@]}"; then
     result="interrupted, clean so far"
   else
     result="FAILED (see $log and $work/workers)"
     status=1
   fi
-  elapsed=$((SECONDS - started))
   done_runs=$(runs_done "${logs[@]}")
   rate=?
   if [ "$done_runs" != "?" ] && [ "$elapsed" -gt 0 ]; then rate=$((done_runs / elapsed)); fi
