@@ -15,7 +15,7 @@ packages=(
   libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev
   fonts-dejavu-core xvfb xauth lilv-utils
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev sox
+  clang libclang-rt-14-dev sox locales
 )
 if [ "${KAVRO_WITH_ARDOUR:-1}" = 1 ]; then packages+=(ardour); fi
 

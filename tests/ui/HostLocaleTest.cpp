@@ -69,3 +69,36 @@ TEST_F (HostLocale, TextLayoutLeavesTheProcessLocaleAsTheHostSetIt)
     // Asked again, the answer is the same: the locale is read, not changed.
     EXPECT_EQ (juce::SystemStats::getDisplayLanguage(), language);
 }
+
+TEST_F (HostLocale, LanguageFollowsTheEnvironmentWhenItNamesAnotherLocale)
+{
+    // A German locale of our own, compiled into a private folder the C library is pointed at.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kavro-locales", {});
+    ASSERT_TRUE (folder.createDirectory());
+    const auto german = folder.getChildFile ("de_DE.UTF-8");
+
+    juce::ChildProcess localedef;
+    ASSERT_TRUE (localedef.start (juce::StringArray { "localedef", "-i", "de_DE", "-f", "UTF-8", german.getFullPathName() }));
+    localedef.waitForProcessToFinish (60000);
+    ASSERT_TRUE (german.isDirectory()) << localedef.readAllProcessOutput();
+
+    const ScopedEnvironment path ("LOCPATH", folder.getFullPathName().toRawUTF8());
+    ASSERT_STREQ (std::setlocale (LC_ALL, "C"), "C");
+
+    // The loaded locale is kept between layouts, so every change of the environment must be seen,
+    // including a name that is not installed: the process's own locale is read then.
+    const struct
+    {
+        const char* name;
+        const char* language;
+    } steps[] = { { "de_DE.UTF-8", "de-DE" }, { "POSIX", "" }, { "de_DE.UTF-8", "de-DE" }, { "xx_NOWHERE.UTF-8", "" }, { "de_DE.UTF-8", "de-DE" } };
+
+    for (const auto& step : steps)
+    {
+        const ScopedEnvironment environment ("LC_ALL", step.name);
+        EXPECT_EQ (juce::SystemStats::getDisplayLanguage(), juce::String (step.language)) << step.name;
+        EXPECT_STREQ (std::setlocale (LC_ALL, nullptr), "C") << step.name;
+    }
+
+    folder.deleteRecursively();
+}
