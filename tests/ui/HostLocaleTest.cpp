@@ -72,8 +72,9 @@ TEST_F (HostLocale, TextLayoutLeavesTheProcessLocaleAsTheHostSetIt)
 
 TEST_F (HostLocale, LanguageFollowsTheEnvironmentWhenItNamesAnotherLocale)
 {
-    // A German locale of our own, compiled into a private folder the C library is pointed at.
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kavro-locales", {});
+    // A German locale of our own, compiled into a folder of the test's temporary home (removed
+    // with it) that the C library is pointed at.
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("locales");
     ASSERT_TRUE (folder.createDirectory());
     const auto german = folder.getChildFile ("de_DE.UTF-8");
 
@@ -99,6 +100,4 @@ TEST_F (HostLocale, LanguageFollowsTheEnvironmentWhenItNamesAnotherLocale)
         EXPECT_EQ (juce::SystemStats::getDisplayLanguage(), juce::String (step.language)) << step.name;
         EXPECT_STREQ (std::setlocale (LC_ALL, nullptr), "C") << step.name;
     }
-
-    folder.deleteRecursively();
 }
