@@ -116,7 +116,9 @@ for name in "${targets[@]}"; do
   if [ "$seconds" -gt 0 ]; then args+=(-max_total_time="$seconds"); fi
   log=$work/long-run.log
   rm -f "$work"/workers/fuzz-*.log
-  if [ "$fast" = 1 ] && [ "$workers" -gt 1 ]; then
+  several=0
+  if [ "$fast" = 1 ] && [ "$workers" -gt 1 ]; then several=1; fi
+  if [ "$several" = 1 ]; then
     args+=(-jobs="$workers" -workers="$workers" -runs=$(((runs + workers - 1) / workers)))
   else
     args+=(-runs="$runs")
@@ -128,7 +130,7 @@ for name in "${targets[@]}"; do
   elapsed=$((SECONDS - started))
   # Workers write their output to fuzz-<i>.log in the folder they were started in.
   logs=("$log")
-  if [ "$fast" = 1 ] && [ "$workers" -gt 1 ]; then logs=("$work"/workers/fuzz-*.log); fi
+  if [ "$several" = 1 ]; then logs=("$work"/workers/fuzz-*.log); fi
   if [ "$run_status" = 0 ]; then
     result=clean
   elif grep -q -s "run interrupted" "${logs[@]}"; then
