@@ -48,6 +48,7 @@ inline void note (const void* caller) noexcept
 
 namespace AllocationCounter
 {
+bool isCounting() noexcept { return true; }
 void arm() noexcept { armed = true; }
 void disarm() noexcept { armed = false; }
 std::size_t count() noexcept { return allocations.load(); }

@@ -5,9 +5,14 @@
 
 /** Counts every heap allocation made by the calling thread while armed. The test binary
     replaces the global operator new/delete family and malloc, calloc, realloc and the
-    aligned allocators, so nothing that reaches the heap goes unseen. */
+    aligned allocators, so nothing that reaches the heap goes unseen. An executable linked with
+    the leak sanitizer, which brings its own allocator, links AllocationCounterOff.cpp instead:
+    the same calls, counting nothing. */
 namespace AllocationCounter
 {
+/** False in an executable that cannot count (see above), where count() stays 0. */
+bool isCounting() noexcept;
+
 void arm() noexcept;
 void disarm() noexcept;
 std::size_t count() noexcept;

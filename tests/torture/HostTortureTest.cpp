@@ -5,6 +5,9 @@
 // saved and restored on another thread while the audio runs. Nothing may crash, the output
 // stays finite, and nothing on the audio thread allocates while it plays: this executable
 // counts every heap allocation (tests/realtime/AllocationCounter), including the plug-in's.
+// It is built a second time linked with the leak sanitizer instead of the counter (the two
+// cannot share a process), so that memory lost by sixteen instances, their rate changes and
+// their restored states fails that run at exit.
 #include "host/HostedPlugin.h"
 #include "realtime/AllocationCounter.h"
 #include "support/MessagePump.h"
@@ -241,7 +244,12 @@ TEST_P (HostTorture, SixteenInstancesUnderChangingBlocksRatesAutomationAndStateR
     host.join();
 
     EXPECT_TRUE (finite) << "a non-finite sample came out";
-    EXPECT_EQ (AllocationCounter::count(), 0u) << "the plug-in allocated on the audio thread while playing, from:" << describeCallers();
+
+    if (AllocationCounter::isCounting())
+    {
+        EXPECT_EQ (AllocationCounter::count(), 0u) << "the plug-in allocated on the audio thread while playing, from:" << describeCallers();
+    }
+
     EXPECT_EQ (bundleLibraryRange (juce::File (GetParam().bundle)), range) << "the library stayed where it was";
     AllocationCounter::countOnlyCallersIn (nullptr, nullptr);
     EXPECT_GT (restores.load(), 0);
@@ -252,6 +260,9 @@ TEST_P (HostTorture, SixteenInstancesUnderChangingBlocksRatesAutomationAndStateR
 // plug-in's own state save allocates, and is counted as asked for by the bundle's library.
 TEST_P (HostTorture, AllocationCounterSeesThePluginsOwnAllocations)
 {
+    if (! AllocationCounter::isCounting())
+        GTEST_SKIP() << "this build checks for leaks instead of counting allocations";
+
     HostedPlugin hosted (GetParam());
     ASSERT_TRUE (hosted.isLoaded()) << hosted.getError();
     ASSERT_TRUE (hosted.prepare (2));
