@@ -8,7 +8,9 @@ set(KAVRO_SOURCES
     plugin/KavroAudioProcessor.cpp
     plugin/ParameterLayout.cpp
     plugin/LevelText.cpp
-    plugin/StateBlob.cpp)
+    plugin/StateBlob.cpp
+    plugin/SafeXml.cpp
+    plugin/OutsideFile.cpp)
 
 # Look and controls, user settings, palette and theme files (issue 4).
 list(APPEND KAVRO_SOURCES

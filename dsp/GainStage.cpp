@@ -98,7 +98,7 @@ bool GainStage::isNeutral() const noexcept
 
 void GainStage::process (float* left, float* right, int numSamples)
 {
-    processWith (simd::dispatched(), left, right, numSamples);
+    processWith (*chosenKernels, left, right, numSamples);
 }
 
 void GainStage::processOn (simd::Path path, float* left, float* right, int numSamples)

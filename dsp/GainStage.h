@@ -57,6 +57,8 @@ private:
     bool isNeutral() const noexcept;
     void processWith (const simd::Kernels& kernels, float* left, float* right, int numSamples);
 
+    // Chosen with the object, so no audio block ever makes the choice.
+    const simd::Kernels* chosenKernels = &simd::dispatched();
     double sampleRate = defaultSampleRate;
     int channelMode = 2;
     float trim = 0.0f;

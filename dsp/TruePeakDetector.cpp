@@ -9,7 +9,7 @@ void TruePeakDetector::reset() noexcept
 
 float TruePeakDetector::measure (const float* samples, int numSamples) noexcept
 {
-    return measureWith (simd::dispatched(), samples, numSamples);
+    return measureWith (*chosenKernels, samples, numSamples);
 }
 
 float TruePeakDetector::measureOn (simd::Path path, const float* samples, int numSamples) noexcept

@@ -52,6 +52,8 @@ private:
 
     // The last 12 samples, each stored twice (at w and w + 12), so the newest 12 are always
     // contiguous at history[w] ... history[w + 11] and the filter never wraps around.
+    // Chosen with the object, so no audio block ever makes the choice.
+    const simd::Kernels* chosenKernels = &simd::dispatched();
     std::array<double, 2 * numTaps> history {};
     int writePosition = 0;
 };

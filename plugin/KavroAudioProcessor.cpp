@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,34 @@ const juce::Identifier uiHKey { "uiH" };
 /** A damaged blob may repeat an attribute. The tree keeps every copy: lookups (the parameters'
     own among them) read the first, but a save writes the last, so what was heard and what is
     saved would differ. Only the first copy is kept, here and in every child. */
+/** A stored editor size as the framework reads an integer (leading space, a sign, the digits
+    up to the first other character), if it lies in 1 … maxStoredSize. The framework's own
+    reading wraps at 32 bits, so "4294967396" would come back as 100: any number outside the
+    range is refused, however many digits it has. */
+std::optional<int> readStoredSize (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    p.incrementToEndOfWhitespace();
+    const bool negative = *p == '-';
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    juce::int64 value = 0;
+    bool anyDigit = false;
+
+    for (; *p >= '0' && *p <= '9'; ++p)
+    {
+        anyDigit = true;
+        value = juce::jmin<juce::int64> (value * 10 + (*p - '0'), KavroAudioProcessor::maxStoredSize + 1);
+    }
+
+    if (! anyDigit || negative || value < 1 || value > KavroAudioProcessor::maxStoredSize)
+        return std::nullopt;
+
+    return static_cast<int> (value);
+}
+
 void keepFirstOfRepeatedProperties (juce::ValueTree& tree)
 {
     std::vector<std::pair<juce::Identifier, juce::var>> first;
@@ -112,8 +141,9 @@ void KavroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     // Some hosts prepare once and restore the session afterwards (the LV2 wrapper does). Until
     // the first block has played, nothing has been heard, so start at the settings as they
-    // are now instead of ramping from the ones at prepare time.
-    if (snapOnNextBlock)
+    // are now instead of ramping from the ones at prepare time. A block without samples
+    // plays nothing, so it leaves the snap to the first one that does.
+    if (snapOnNextBlock && buffer.getNumSamples() > 0)
     {
         gain.prepare (gain.getSampleRate(), gain.getChannelMode());
         snapOnNextBlock = false;
@@ -184,18 +214,19 @@ void KavroAudioProcessor::setStateInformation (const void* data, int sizeInBytes
 {
     const auto xml = StateBlob::parse (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    // The tree's type is the constant it was made with; reading it needs no lock.
+    if (xml == nullptr || ! xml->hasTagName (Identity::stateType))
         return;
 
     if (xml->hasAttribute (uiWKey.toString()) && xml->hasAttribute (uiHKey.toString()))
     {
-        const int h = xml->getIntAttribute (uiHKey);
-        const int w = xml->getIntAttribute (uiWKey);
+        const auto h = readStoredSize (xml->getStringAttribute (uiHKey));
+        const auto w = readStoredSize (xml->getStringAttribute (uiWKey));
 
-        if (w > 0 && w <= maxStoredSize && h > 0 && h <= maxStoredSize)
+        if (w && h)
         {
-            uiW.store (w);
-            uiH.store (h);
+            uiW.store (*w);
+            uiH.store (*h);
         }
     }
 
@@ -245,7 +276,9 @@ void KavroAudioProcessor::keepParametersMissingOrUnreadableIn (juce::ValueTree& 
             const auto text = child.getProperty (valueKey).toString();
             const auto readable = withShortExponent (text);
 
-            if (! std::isfinite (readable.getDoubleValue()))
+            // An empty value reads as 0 to the framework; it keeps the current value instead,
+            // written as a number so that the next save does not echo the empty text.
+            if (text.trim().isEmpty() || ! std::isfinite (readable.getDoubleValue()))
                 child.setProperty (valueKey, current, nullptr);
             else if (readable != text)
                 child.setProperty (valueKey, readable, nullptr);

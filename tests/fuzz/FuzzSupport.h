@@ -3,7 +3,7 @@
 
 // What every fuzz target needs before its first input: a fresh temporary home (so nothing
 // touches the developer's own settings or themes) and the framework, both for the whole run.
-#include "plugin/StateBlob.h"
+#include "plugin/SafeXml.h"
 #include "support/TemporaryHome.h"
 
 #include <juce_events/juce_events.h>
@@ -46,7 +46,7 @@ inline void require (bool condition, const char* what)
     bytes give nothing. */
 inline std::optional<juce::String> asText (const std::uint8_t* data, std::size_t size)
 {
-    if (! StateBlob::isWellFormedUtf8 (data, static_cast<int> (size)))
+    if (! SafeXml::isWellFormedUtf8 (data, static_cast<int> (size)))
         return std::nullopt;
 
     return juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));

@@ -2,6 +2,7 @@
 // Inputs that the fuzz targets found to crash, kept as ordinary tests so that every build
 // (not only the sanitizer build) checks them.
 #include "plugin/KavroAudioProcessor.h"
+#include "plugin/SafeXml.h"
 #include "plugin/StateBlob.h"
 #include "plugin/UserSettings.h"
 #include "ui/tema/ThemeFiles.h"
@@ -95,7 +96,7 @@ TEST (FuzzRegression, ProcessingInstructionsAfterTheDeclarationAreRefused)
                            Case { "<KAVRO><?x?></KAVRO>", true },
                            Case { "<?xml version=\"1.0\"?><KAVRO a=\"<?\"/>", true },
                            Case { "<?xml version=\"1.0\"?><?xml version=?><KAVRO/>", true } })
-        EXPECT_EQ (StateBlob::hasProcessingInstructionAfterDeclaration (c.text), c.refused) << c.text;
+        EXPECT_EQ (SafeXml::isSafeForXmlParser (c.text), ! c.refused) << c.text;
 }
 
 // An unfinished hexadecimal character reference, or an unknown named one holding markup, made
@@ -121,8 +122,8 @@ TEST (FuzzRegression, MalformedReferencesAreRefused)
                            Case { "<A>a & b</A>", true } })
     {
         SCOPED_TRACE (c.text);
-        EXPECT_EQ (StateBlob::hasMalformedReference (c.text), c.refused);
-        EXPECT_EQ (StateBlob::isSafeForXmlParser (c.text), ! c.refused);
+        EXPECT_EQ (SafeXml::check (juce::String (c.text)) == SafeXml::Verdict::malformedReference, c.refused);
+        EXPECT_EQ (SafeXml::isSafeForXmlParser (c.text), ! c.refused);
     }
 
     // A session blob with one changes nothing.

@@ -203,6 +203,22 @@ TEST (Processor, ZeroSampleBlockStillReadsParameters)
     EXPECT_EQ (h.processor.maxPeak.load(), 0.0f);
 }
 
+// Some hosts send an empty block before the first real one; nothing has been heard yet, so
+// the first block with samples still starts at the settings without a ramp.
+TEST (Processor, ZeroSampleBlockLeavesTheFirstBlockSnapToTheNext)
+{
+    ProcessorHarness h;
+    std::vector<std::vector<float>> empty { {}, {} };
+    h.process (empty);
+    ProcessorHarness::set (h.processor.trimParam, -6.0f);
+    h.process (empty);
+
+    std::vector<std::vector<float>> block { std::vector<float> (64, 0.5f), std::vector<float> (64, 0.5f) };
+    h.process (block);
+    EXPECT_EQ (block[0][0], (float) (0.5 * std::pow (10.0, -6.0 / 20.0)));
+    EXPECT_EQ (h.processor.getGainStage().getRampRemaining(), 0);
+}
+
 TEST (Processor, ChannelsBeyondTheSecondPassUnchanged)
 {
     KavroAudioProcessor p;

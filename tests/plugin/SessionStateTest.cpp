@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "plugin/KavroAudioProcessor.h"
+#include "plugin/SafeXml.h"
 #include "plugin/StateBlob.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <future>
 #include <random>
+#include <tuple>
 
 namespace
 {
@@ -149,7 +151,10 @@ TEST (SessionState, BadSizesAreSkippedWhileParametersRestore)
 {
     for (const char* attributes : { "uiW=\"0\" uiH=\"300\"", "uiW=\"-5\" uiH=\"300\"", "uiW=\"500\" uiH=\"20001\"",
                                     "uiW=\"500\"", "uiH=\"300\"", "uiW=\"abc\" uiH=\"300\"",
-                                    "uiW=\"-2147483648\" uiH=\"300\"", "uiW=\"500\" uiH=\" -2147483648\"" })
+                                    "uiW=\"-2147483648\" uiH=\"300\"", "uiW=\"500\" uiH=\" -2147483648\"",
+                                    // Wider than 32 bits: these wrapped round to 100 and 500.
+                                    "uiW=\"4294967396\" uiH=\"300\"", "uiW=\"500\" uiH=\"4294967796\"",
+                                    "uiW=\"500\" uiH=\"99999999999999999999999\"" })
     {
         SCOPED_TRACE (attributes);
         NonDefaultInstance target;
@@ -159,6 +164,20 @@ TEST (SessionState, BadSizesAreSkippedWhileParametersRestore)
         EXPECT_EQ (plain (target.p.trimParam), 3.5f);
         EXPECT_EQ (plain (target.p.balanceParam), -20.0f);
         EXPECT_TRUE (target.p.invRParam->get());
+    }
+}
+
+TEST (SessionState, SizesAreReadAsTheFrameworkReadsIntegers)
+{
+    for (const auto& [attributes, w, h] : { std::tuple { "uiW=\" 640\" uiH=\"+384\"", 640, 384 },
+                                            std::tuple { "uiW=\"640.9\" uiH=\"384px\"", 640, 384 },
+                                            std::tuple { "uiW=\"000000000000640\" uiH=\"384\"", 640, 384 } })
+    {
+        SCOPED_TRACE (attributes);
+        KavroAudioProcessor p;
+        restore (p, blobFromText (stateXml (attributes, allParams)));
+        EXPECT_EQ (p.uiW.load(), w);
+        EXPECT_EQ (p.uiH.load(), h);
     }
 }
 
@@ -214,6 +233,34 @@ TEST (SessionState, UnreadableParamValueKeepsTheCurrentValue)
 
         for (auto* param : target.p.getParameters())
             EXPECT_TRUE (std::isfinite (param->getValue()));
+    }
+}
+
+// An empty value would read as 0; it keeps the current value, and the next save writes that
+// value as a number instead of echoing the empty text.
+TEST (SessionState, EmptyParamValueKeepsTheCurrentValueAndSavesItsNumber)
+{
+    for (const char* value : { "", "  " })
+    {
+        SCOPED_TRACE (juce::String ("'") + value + "'");
+        NonDefaultInstance target;
+        const auto params = juce::String ("<PARAM id=\"trim\" value=\"") + value + "\"/>"
+                          + "<PARAM id=\"balance\" value=\"" + value + "\"/>";
+        restore (target.p, blobFromText (stateXml ("", params.toRawUTF8())));
+        EXPECT_EQ (plain (target.p.trimParam), -7.25f);
+        EXPECT_EQ (plain (target.p.balanceParam), 42.0f);
+
+        const auto block = saveState (target.p);
+        const auto xml = StateBlob::parse (block.getData(), (int) block.getSize());
+        ASSERT_NE (xml, nullptr);
+
+        for (const auto& [id, number] : { std::pair { "trim", -7.25 }, std::pair { "balance", 42.0 } })
+        {
+            const auto* child = xml->getChildByAttribute ("id", id);
+            ASSERT_NE (child, nullptr);
+            EXPECT_TRUE (child->getStringAttribute ("value").trim().isNotEmpty()) << id;
+            EXPECT_EQ (child->getDoubleAttribute ("value"), number) << id;
+        }
     }
 }
 
@@ -321,9 +368,9 @@ TEST (SessionState, NestedEntityDocumentIsRefusedAtOnce)
     EXPECT_TRUE (Snapshot (target.p) == before);
 
     for (const char* text : { "<!DOCTYPE x>", "<!doctype x>", "<!ENTITY a \"b\">", "<!Entity a \"b\">" })
-        EXPECT_TRUE (StateBlob::declaresDocumentType (text)) << text;
+        EXPECT_EQ (SafeXml::check (juce::String (text)), SafeXml::Verdict::declaration) << text;
 
-    EXPECT_FALSE (StateBlob::declaresDocumentType (stateXml ("", allParams)));
+    EXPECT_EQ (SafeXml::check (stateXml ("", allParams)), SafeXml::Verdict::safe);
 }
 
 TEST (SessionState, RandomAndMutatedBlobsNeverCrashOrCorrupt)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "ThemeFiles.h"
 
-#include "plugin/StateBlob.h"
+#include "plugin/OutsideFile.h"
+#include "plugin/SafeXml.h"
 #include "plugin/UserSettings.h"
 #include "ui/PlainTextFilter.h"
 
@@ -222,51 +223,24 @@ namespace
 
 std::optional<Theme> readThemeFile (const juce::File& file)
 {
-    // 1. A regular file (not a folder, device or pipe) of at most 64 KiB. The size is checked
-    //    before reading, and the read itself stops after one byte more than the limit, in case
-    //    the file grows in between.
-    std::error_code error;
-    const auto path = toPath (file);
+    // 1. A regular file (not a folder, device or pipe) of at most 64 KiB.
+    const auto data = OutsideFile::read (file, maxThemeFileBytes);
 
-    if (file == juce::File() || ! std::filesystem::is_regular_file (path, error))
+    if (! data)
         return std::nullopt;
 
-    const auto size = std::filesystem::file_size (path, error);
-
-    if (error || size > static_cast<std::uintmax_t> (maxThemeFileBytes))
+    // 2. The whole document, root element exactly FRTEMA. The framework's strings and XML
+    //    parser trust their text to be UTF-8: a broken sequence (also one after a zero byte,
+    //    which no text file holds) makes them read past the buffer, so such a file is no theme.
+    //    Then the gate every outside document passes: no document type (entity expansion can
+    //    blow a small file up to gigabytes), no processing instruction after the declaration,
+    //    only complete references, and no deep nesting.
+    if (! SafeXml::isPlainUtf8Text (data->getData(), data->getSize()))
         return std::nullopt;
 
-    juce::MemoryBlock data;
-    {
-        juce::FileInputStream in (file);
+    const auto text = juce::MemoryInputStream (*data, false).readEntireStreamAsString();
 
-        if (! in.openedOk())
-            return std::nullopt;
-
-        in.readIntoMemoryBlock (data, static_cast<ssize_t> (maxThemeFileBytes + 1));
-
-        if (in.getStatus().failed() || static_cast<juce::int64> (data.getSize()) > maxThemeFileBytes)
-            return std::nullopt;
-    }
-
-    // 2. The whole document, root element exactly FRTEMA. A theme file never carries a document
-    //    type declaration; refusing one keeps entity expansion (which can blow a small file up
-    //    to gigabytes) away from files that other people may have handed over.
-    // The framework's strings and XML parser trust their text to be UTF-8: a broken sequence
-    // (also one after a zero byte, which no text file holds) makes them read past the buffer,
-    // so such a file is no theme.
-    if (! StateBlob::isPlainUtf8Text (data.getData(), data.getSize()))
-        return std::nullopt;
-
-    const auto text = juce::MemoryInputStream (data, false).readEntireStreamAsString();
-
-    if (StateBlob::declaresDocumentType (text))
-        return std::nullopt;
-
-    // Nothing but the leading declaration is a processing instruction in a theme file (the
-    // framework's parser can loop without end on one inside an element), and every character
-    // reference is complete (it reads past the end on an unfinished one).
-    if (! StateBlob::isSafeForXmlParser (text))
+    if (! SafeXml::isSafeForXmlParser (text))
         return std::nullopt;
 
     juce::XmlDocument document (text);

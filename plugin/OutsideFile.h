@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+/** Reading files that come from outside (session states, the settings file, theme files, the
+    renderer's inputs), whatever the path turns out to name.
+
+    A path may name a folder, a device such as /dev/zero that never ends, or a pipe that
+    blocks the reader until someone writes to it, directly or through a link. Only regular
+    files are opened, and no more than a stated number of bytes is ever read or held.
+*/
+namespace OutsideFile
+{
+/** Whether the path names a regular file, following symbolic links. */
+bool isRegularFile (const juce::File& file);
+
+/** The whole content of a regular file of at most maxBytes; nothing for anything else,
+    a larger file, or a failed read. The read itself stops one byte past the limit, in case
+    the file grows after its size was checked. */
+std::optional<juce::MemoryBlock> read (const juce::File& file, juce::int64 maxBytes);
+} // namespace OutsideFile

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <string_view>
+
+/** The gate in front of the framework's XML parser, shared by every reader of outside XML:
+    the session blob, the settings file and theme files.
+
+    Those come from files that may have been shared or damaged, and the framework's parser
+    trusts its input in ways a damaged file can exploit: it recurses once per nested element
+    (a deep document overflows the stack of a host's thread), it expands the entities of a
+    document type declaration without limit, it loops on some processing instructions and it
+    reads past the end of an unfinished reference. So anything the plug-in never writes is
+    refused before parsing, measured in one linear pass that never recurses.
+*/
+namespace SafeXml
+{
+/** The deepest element nesting the gate lets through. The plug-in's own documents nest two
+    levels (a root and its children); the rest is margin for hand-edited files. */
+inline constexpr int maxDepth = 32;
+
+/** Whether the bytes, up to the first zero byte or numBytes, are well-formed UTF-8: every
+    sequence complete, no overlong form, no surrogate, nothing beyond U+10FFFF. (The framework's
+    own check lets a lead byte swallow the terminating zero, after which its strings read past
+    their buffer.) */
+bool isWellFormedUtf8 (const void* data, int numBytes);
+
+/** Whether the bytes are a text file's: no zero byte anywhere, and well-formed UTF-8 to the
+    end. XML files never hold a zero byte; the framework's readers copy past one, and bytes
+    after it go unchecked by isWellFormedUtf8. */
+bool isPlainUtf8Text (const void* data, std::size_t numBytes);
+
+/** What the gate found. */
+enum class Verdict
+{
+    safe,
+    declaration, ///< "<!DOCTYPE", "<!ENTITY" or any other "<!" but a comment or CDATA
+    processingInstruction, ///< "<?" anywhere but the leading XML declaration
+    malformedReference, ///< an "&" that does not begin a complete reference
+    tooDeep, ///< elements nested deeper than maxDepth
+    malformedMarkup ///< a tag, comment or section that is not well-formed or never ends
+};
+
+/** Checks UTF-8 text before it goes to the parser. Comments and CDATA sections are skipped
+    as the parser skips them; everything else must be plain well-formed markup: tags with
+    quoted attributes and no "<" inside them, complete references (the five predefined
+    entities, "&#" and 1 to 12 decimal digits, or "&#x" and 1 to 8 hex digits, then ";"),
+    no processing instruction after the declaration, no declaration of any kind, and no
+    element deeper than maxDepth. */
+Verdict checkUtf8 (std::string_view utf8);
+
+/** checkUtf8() on the text's UTF-8 form. */
+Verdict check (const juce::String& text);
+
+/** Whether the text may be given to the framework's XML parser. */
+bool isSafeForXmlParser (const juce::String& text);
+} // namespace SafeXml
