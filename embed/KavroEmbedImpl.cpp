@@ -151,7 +151,7 @@ int KavroEmbed::Impl::paintView (reaper::EmbedBitmap* bitmap, const void* drawIn
     const int H = bitmap->getHeight();
     const int rowSpan = bitmap->getRowSpan();
 
-    if (W < 1 || H < 1 || pixels == nullptr || rowSpan < W || W > maxBitmapSide || H > maxBitmapSide)
+    if (W < 1 || H < 1 || pixels == nullptr || rowSpan < W || W > maxBitmapWidth || H > maxBitmapHeight)
         return 0;
 
     const reaper::DrawInfo info (drawInfo);
@@ -391,7 +391,7 @@ std::intptr_t PLUGIN_API KavroEmbed::Impl::Ui::embedMessage (int message, std::i
             auto* const hints = reinterpret_cast<reaper::EmbedMinMaxInfo*> (p3);
             hints->ptReserved = { 0x30000, 0x8000 };   // 3.0 and 0.5 in 16.16 fixed point
             hints->ptMinTrackSize = { 40, 20 };
-            hints->ptMaxTrackSize = { 400, 200 };
+            hints->ptMaxTrackSize = { KavroEmbed::Impl::maxViewWidth, KavroEmbed::Impl::maxViewHeight };
             return 1;
         }
 

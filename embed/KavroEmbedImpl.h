@@ -85,9 +85,15 @@ public:
     float dragValueDb = 0.0f;        // running trim of the current drag, not snapped
     bool dragging = false;
 
-    /** Largest bitmap side that is drawn; the view is at most 400 × 200 units, and anything
-        far beyond that is a bad record rather than a picture to allocate. */
-    static constexpr int maxBitmapSide = 4096;
+    /** The largest view the size hints offer, in units. */
+    static constexpr int maxViewWidth = 400, maxViewHeight = 200;
+
+    /** The highest display scale drawn for (400 %). A bitmap larger than the largest view at
+        that scale is a bad record rather than a picture to allocate and paint on the host's
+        UI thread. */
+    static constexpr int maxDisplayScale = 4;
+    static constexpr int maxBitmapWidth = maxViewWidth * maxDisplayScale;
+    static constexpr int maxBitmapHeight = maxViewHeight * maxDisplayScale;
 
     // Test hooks -------------------------------------------------------------------------
     /** Test only: replaces the millisecond clock of paintView; an empty function restores

@@ -332,8 +332,10 @@ TEST_F (EmbedPaint, BadBitmapsAreRefusedAndNothingChanges)
         { "row span shorter than a row", 120, 40, 119, false },
         { "zero row span", 120, 40, 0, false },
         { "negative row span", 120, 40, -120, false },
-        { "wider than any view", KavroEmbed::Impl::maxBitmapSide + 1, 1, KavroEmbed::Impl::maxBitmapSide + 1, false },
-        { "taller than any view", 1, KavroEmbed::Impl::maxBitmapSide + 1, 1, false },
+        { "wider than any view", KavroEmbed::Impl::maxBitmapWidth + 1, 1, KavroEmbed::Impl::maxBitmapWidth + 1, false },
+        { "taller than any view", 1, KavroEmbed::Impl::maxBitmapHeight + 1, 1, false },
+        // A second of painting and 64 MB on the host's UI thread, for a view of 400 × 200 units.
+        { "4096 square", 4096, 4096, 4096, false },
     };
 
     TestBitmap good (120, 40);
@@ -363,6 +365,10 @@ TEST_F (EmbedPaint, BadBitmapsAreRefusedAndNothingChanges)
     EXPECT_EQ (send (reaper::messages::paint, 0, DrawRecord::paint().address()), 0);
     EXPECT_EQ (processor.embedPeak[0].load(), 0.5f);
     EXPECT_EQ (impl.shownLevelDb, level);
+
+    // The largest view at the highest scale is still drawn.
+    TestBitmap largest (KavroEmbed::Impl::maxBitmapWidth, KavroEmbed::Impl::maxBitmapHeight);
+    EXPECT_EQ (paint (largest), 1);
 }
 
 TEST_F (EmbedPaint, RowOrderAndRowSpanOnlyMoveTheRows)
