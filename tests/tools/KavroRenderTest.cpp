@@ -5,6 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <random>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -21,9 +28,13 @@ protected:
     void SetUp() override { dir.createDirectory(); }
     void TearDown() override { dir.deleteRecursively(); }
 
-    Result run (const juce::StringArray& args)
+    Result run (const juce::StringArray& args) { return runWith ({}, args); }
+
+    /** Runs the tool behind a prefix: a shell that sets a limit, or env -C for a working folder. */
+    static Result runWith (const juce::StringArray& prefix, const juce::StringArray& args)
     {
-        juce::StringArray command { KAVRO_RENDER_PATH };
+        juce::StringArray command (prefix);
+        command.add (KAVRO_RENDER_PATH);
         command.addArray (args);
         juce::ChildProcess process;
 
@@ -33,6 +44,38 @@ protected:
         auto output = process.readAllProcessOutput();
         process.waitForProcessToFinish (30000);
         return { (int) process.getExitCode(), output };
+    }
+
+    /** Every entry of the folder with what it holds (a file's bytes, a link's target, or its
+        kind), to show that a failed run changed nothing. Pipes and devices are never read. */
+    std::map<std::string, std::string> snapshot() const
+    {
+        namespace fs = std::filesystem;
+        std::map<std::string, std::string> entries;
+
+        for (const auto& entry : fs::recursive_directory_iterator (dir.getFullPathName().toStdString()))
+        {
+            const auto status = entry.symlink_status();
+            auto& held = entries[entry.path().string()];
+
+            if (fs::is_symlink (status))
+                held = "link to " + fs::read_symlink (entry.path()).string();
+            else if (fs::is_regular_file (status))
+                held = juce::File (entry.path().string()).loadFileAsString().toStdString()
+                     + "#" + std::to_string (fs::file_size (entry.path())) + "#" + std::to_string (fs::hard_link_count (entry.path()));
+            else
+                held = "kind " + std::to_string ((int) status.type());
+        }
+
+        return entries;
+    }
+
+    static void expectOneLineFailure (const Result& r, const char* message)
+    {
+        EXPECT_EQ (r.exitCode, 1) << r.output;
+        EXPECT_TRUE (r.output.startsWith ("kavro-render: ")) << r.output;
+        EXPECT_TRUE (r.output.contains (message)) << r.output;
+        EXPECT_EQ (r.output.trim().indexOfChar ('\n'), -1) << r.output;
     }
 
     juce::String path (const char* name) const { return dir.getChildFile (name).getFullPathName(); }
@@ -238,4 +281,246 @@ TEST_F (KavroRender, StateSavedByOneRunRestoresInTheNext)
     auto third = run ({ "--load-state", path ("s.kavro"), "--trim", "2", path ("in.wav"), path ("c.wav") });
     ASSERT_EQ (third.exitCode, 0);
     EXPECT_TRUE (third.output.contains ("trim +2,0 dB"));
+}
+
+// An output that named the input replaced the user's audio with the processed file.
+TEST_F (KavroRender, NeverWritesOverItsInput)
+{
+    writeAudio ("in.wav", { ramp (1000, 0.5f) });
+    ASSERT_TRUE (dir.getChildFile ("sub").createDirectory());
+    ASSERT_EQ (symlink (path ("in.wav").toRawUTF8(), path ("link.wav").toRawUTF8()), 0);
+    ASSERT_EQ (link (path ("in.wav").toRawUTF8(), path ("hard.wav").toRawUTF8()), 0);
+    writeAudio ("other.wav", { ramp (1000, 0.5f) });
+    ASSERT_EQ (run ({ "--save-state", path ("s.kavro"), path ("other.wav"), path ("o.wav") }).exitCode, 0);
+    dir.getChildFile ("o.wav").deleteFile();
+    const auto before = snapshot();
+    const juce::StringArray inFolder { "env", "-C", dir.getFullPathName() };
+
+    struct Case
+    {
+        juce::StringArray prefix, args;
+    };
+
+    for (const auto& c : { Case { {}, { path ("in.wav"), path ("in.wav") } },
+                           Case { inFolder, { "in.wav", "./in.wav" } },
+                           Case { inFolder, { "./in.wav", "sub/../in.wav" } },
+                           Case { {}, { path ("in.wav"), path ("link.wav") } },
+                           Case { {}, { path ("link.wav"), path ("in.wav") } },
+                           Case { {}, { path ("in.wav"), path ("hard.wav") } },
+                           Case { {}, { "--save-state", path ("hard.wav"), path ("in.wav"), path ("new.wav") } },
+                           Case { {}, { "--load-state", path ("s.kavro"), path ("in.wav"), path ("s.kavro") } },
+                           Case { {}, { "--save-state", path ("new.wav"), path ("in.wav"), path ("new.wav") } } })
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        const auto r = runWith (c.prefix, c.args);
+        expectOneLineFailure (r, "");
+        EXPECT_TRUE (snapshot() == before) << "every file is as it was, and nothing was added";
+    }
+
+    // The state may be read from and saved to the same file.
+    EXPECT_EQ (run ({ "--load-state", path ("s.kavro"), "--save-state", path ("s.kavro"), path ("in.wav"), path ("o.wav") }).exitCode, 0);
+}
+
+// A folder at the output path was replaced by the file.
+TEST_F (KavroRender, FolderOrDeviceAtAnOutputPathIsRefused)
+{
+    writeAudio ("in.wav", { ramp (1000, 0.5f) });
+    ASSERT_TRUE (dir.getChildFile ("out.wav").createDirectory());
+    ASSERT_TRUE (dir.getChildFile ("state").createDirectory());
+    ASSERT_EQ (mkfifo (path ("pipe.wav").toRawUTF8(), 0600), 0);
+    const auto before = snapshot();
+
+    for (const auto& args : { juce::StringArray { path ("in.wav"), path ("out.wav") },
+                              juce::StringArray { path ("in.wav"), path ("pipe.wav") },
+                              juce::StringArray { path ("in.wav"), "/dev/null" },
+                              juce::StringArray { "--save-state", path ("state"), path ("in.wav"), path ("new.wav") } })
+    {
+        SCOPED_TRACE (args.joinIntoString (" "));
+        expectOneLineFailure (run (args), "cannot write");
+        EXPECT_TRUE (snapshot() == before);
+        EXPECT_TRUE (dir.getChildFile ("out.wav").isDirectory());
+    }
+}
+
+// Devices and pipes as inputs: /dev/zero as a state grew the process until it aborted, and a
+// pipe would block the run for ever.
+TEST_F (KavroRender, InputsThatAreNoRegularFilesAreRefused)
+{
+    writeAudio ("in.wav", { ramp (1000, 0.5f) });
+    ASSERT_EQ (mkfifo (path ("pipe.wav").toRawUTF8(), 0600), 0);
+    ASSERT_EQ (symlink ("/dev/zero", path ("zero.kavro").toRawUTF8()), 0);
+    const juce::String big (juce::String::repeatedString ("x", 2 << 20));
+    dir.getChildFile ("big.kavro").replaceWithText (big);
+
+    for (const auto& args : { juce::StringArray { "--load-state", "/dev/zero", path ("in.wav"), path ("out.wav") },
+                              juce::StringArray { "--load-state", path ("zero.kavro"), path ("in.wav"), path ("out.wav") },
+                              juce::StringArray { "--load-state", path ("pipe.wav"), path ("in.wav"), path ("out.wav") },
+                              juce::StringArray { "--load-state", path ("big.kavro"), path ("in.wav"), path ("out.wav") },
+                              juce::StringArray { path ("pipe.wav"), path ("out.wav") },
+                              juce::StringArray { "/dev/zero", path ("out.wav") } })
+    {
+        SCOPED_TRACE (args.joinIntoString (" "));
+        expectOneLineFailure (run (args), "cannot read");
+        EXPECT_FALSE (dir.getChildFile ("out.wav").exists());
+    }
+}
+
+// A write that failed while the file was being finished left the previous output replaced
+// by a truncated file, and the run said it was done; a failed state file came after the
+// audio had already been replaced.
+TEST_F (KavroRender, FailedWriteChangesNoFile)
+{
+    writeAudio ("in.wav", { ramp (48000, 0.5f), ramp (48000, 0.5f) });
+    dir.getChildFile ("out.wav").replaceWithText ("an earlier result");
+    dir.getChildFile ("s.kavro").replaceWithText ("an earlier state");
+    const auto before = snapshot();
+
+    // A file size limit of 64 KiB (dash counts 512-byte blocks): the output needs 384 KB.
+    const juce::StringArray limited { "/bin/sh", "-c", "ulimit -f 128 && exec \"$0\" \"$@\"" };
+    auto r = runWith (limited, { "--save-state", path ("s.kavro"), path ("in.wav"), path ("out.wav") });
+    expectOneLineFailure (r, "write error");
+    EXPECT_TRUE (snapshot() == before) << "no file replaced, no temporary file left";
+
+    // Just below the whole file: the data fits, the header written last does not.
+    writeAudio ("small.wav", { ramp (7000, 0.5f) }, 16);
+    const auto small = dir.getChildFile ("small.wav").getSize();
+    const auto smallBefore = snapshot();
+    const juce::StringArray justBelow { "/bin/sh", "-c", "ulimit -f " + juce::String (small / 512) + " && exec \"$0\" \"$@\"" };
+    ASSERT_GT (small % 512, 0);
+    r = runWith (justBelow, { path ("small.wav"), path ("out.wav") });
+    expectOneLineFailure (r, "write error");
+    EXPECT_TRUE (snapshot() == smallBefore);
+
+    // The state file cannot be written: the audio is not replaced either.
+    r = run ({ "--save-state", path ("no/such/folder/s.kavro"), path ("in.wav"), path ("out.wav") });
+    expectOneLineFailure (r, "cannot write state file");
+    EXPECT_TRUE (snapshot() == smallBefore);
+}
+
+// A file cut short went unnoticed: cut inside its chunk headers it rendered as no samples,
+// cut inside its audio it was padded with silence, and both runs said they were done.
+TEST_F (KavroRender, TruncatedInputIsAnError)
+{
+    for (const auto* extension : { "wav", "aiff" })
+    {
+        SCOPED_TRACE (extension);
+        const juce::String name = juce::String ("whole.") + extension;
+        writeAudio (name.toRawUTF8(), { ramp (4000, 0.5f), ramp (4000, 0.5f) }, 16, extension);
+        juce::MemoryBlock whole;
+        ASSERT_TRUE (dir.getChildFile (name).loadFileAsData (whole));
+
+        auto reader = readAudio (name.toRawUTF8());
+        ASSERT_NE (reader, nullptr);
+        const auto dataStart = (size_t) whole.getSize() - 4000 * 2 * 2;
+        reader.reset();
+
+        struct Cut
+        {
+            size_t bytes;
+            const char* message;
+        };
+
+        for (const auto& cut : { Cut { dataStart - 4, "cut short" },
+                                 Cut { dataStart + 1000, "cut short: its header promises 4000 samples" },
+                                 Cut { whole.getSize() - 1, "cut short" } })
+        {
+            SCOPED_TRACE ((int) cut.bytes);
+            const auto cutFile = dir.getChildFile (juce::String ("cut.") + extension);
+            ASSERT_TRUE (cutFile.replaceWithData (whole.getData(), cut.bytes));
+            dir.getChildFile ("out.wav").replaceWithText ("an earlier result");
+            const auto before = snapshot();
+
+            expectOneLineFailure (run ({ cutFile.getFullPathName(), path ("out.wav") }), cut.message);
+            EXPECT_TRUE (snapshot() == before);
+        }
+
+        // The whole file still renders.
+        EXPECT_EQ (run ({ path (name.toRawUTF8()), path ((juce::String ("done.") + extension).toRawUTF8()) }).exitCode, 0);
+    }
+}
+
+// At unity the framework's own integer conversion changed about one sample in five by one
+// step. The default settings give back every sample bit for bit, and so does a mono sum of
+// two equal channels, which goes through the float path.
+TEST_F (KavroRender, UnityIsBitTransparent)
+{
+    struct Case
+    {
+        const char* extension;
+        int bits;
+        bool floatData;
+    };
+
+    std::mt19937 random (7);
+
+    for (const auto& c : { Case { "wav", 16, false }, Case { "wav", 24, false }, Case { "wav", 32, false },
+                           Case { "aiff", 16, false }, Case { "aiff", 24, false }, Case { "flac", 16, false },
+                           Case { "flac", 24, false }, Case { "wav", 32, true } })
+    {
+        SCOPED_TRACE (juce::String (c.extension) + " " + juce::String (c.bits) + (c.floatData ? " float" : ""));
+
+        // Every step of the depth's range at its ends, and random values between.
+        constexpr int length = 20000;
+        std::vector<std::vector<int>> channels (2, std::vector<int> (length));
+        const juce::int64 top = (juce::int64 { 1 } << (c.bits - 1)) - 1;
+        const int shift = 32 - c.bits;
+
+        for (auto& channel : channels)
+        {
+            for (int i = 0; i < length; ++i)
+            {
+                const juce::int64 v = i < 200 ? top - i : i < 400 ? -top - 1 + (i - 200) : (juce::int64) (random() % (2 * (juce::uint64) top + 1)) - top;
+                channel[(size_t) i] = c.floatData ? 0 : (int) (v * (juce::int64 { 1 } << shift));
+            }
+        }
+
+        if (c.floatData)
+            for (auto& channel : channels)
+                for (auto& v : channel)
+                {
+                    const float f = std::uniform_real_distribution<float> (-1.5f, 1.5f) (random);
+                    std::memcpy (&v, &f, sizeof f);
+                }
+
+        const juce::String in = juce::String ("in.") + c.extension, out = juce::String ("out.") + c.extension;
+        {
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            auto* format = formats.findFormatForFileExtension (c.extension);
+            dir.getChildFile (in).deleteFile();
+            auto stream = dir.getChildFile (in).createOutputStream();
+            std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), 48000.0, 2, c.bits, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            stream.release();
+            const int* pointers[] = { channels[0].data(), channels[1].data(), nullptr };
+            ASSERT_TRUE (writer->write (pointers, length));
+        }
+
+        const auto readBack = [this] (const juce::String& name)
+        {
+            auto reader = readAudio (name.toRawUTF8());
+            std::vector<std::vector<int>> samples (2, std::vector<int> ((size_t) reader->lengthInSamples));
+            int* pointers[] = { samples[0].data(), samples[1].data() };
+            reader->read (pointers, 2, 0, (int) reader->lengthInSamples, false);
+            return samples;
+        };
+
+        const auto original = readBack (in);
+        ASSERT_EQ (original[0].size(), (size_t) length);
+
+        auto r = run ({ "--block", "333", path (in.toRawUTF8()), path (out.toRawUTF8()) });
+        ASSERT_EQ (r.exitCode, 0) << r.output;
+        EXPECT_TRUE (readBack (out) == original) << "defaults";
+
+        // Two equal channels summed give the same channel back: exact through float for up to 24 bits.
+        if (! c.floatData && c.bits <= 24)
+        {
+            const auto same = dir.getChildFile ("same." + juce::String (c.extension));
+            writeAudio (same.getFileName().toRawUTF8(), { ramp (5000, 0.9f), ramp (5000, 0.9f) }, c.bits, c.extension);
+            const auto sameIn = readBack (same.getFileName());
+            r = run ({ "--mono", same.getFullPathName(), path (out.toRawUTF8()) });
+            ASSERT_EQ (r.exitCode, 0) << r.output;
+            EXPECT_TRUE (readBack (out) == sameIn) << "mono of equal channels";
+        }
+    }
 }

@@ -1,10 +1,19 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "RenderJob.h"
 
+#include "SampleConversion.h"
+
 #include "plugin/Identity.h"
-#include "plugin/KavroAudioProcessor.h"
 #include "plugin/LevelText.h"
+#include "plugin/OutsideFile.h"
 #include "plugin/StateBlob.h"
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -20,45 +29,162 @@ juce::String onOff (bool on, const char* whenOn, const char* whenOff)
     return on ? whenOn : whenOff;
 }
 
-/** Writes bytes to a file through a temporary sibling, renamed only when complete. */
-bool replaceFileWith (const juce::File& target, const juce::MemoryBlock& data)
+juce::String quoted (const juce::File& f)
 {
-    juce::TemporaryFile temp (target);
+    return "'" + f.getFullPathName() + "'";
+}
 
-    if (! temp.getFile().replaceWithData (data.getData(), data.getSize()))
+std::filesystem::path toPath (const juce::File& f)
+{
+    return std::filesystem::u8path (f.getFullPathName().toStdString());
+}
+
+/** The same file under any name: the same path once "." and ".." are resolved, or the same
+    file on disk (through a symbolic link, or a hard link). */
+bool isSameFile (const juce::File& a, const juce::File& b)
+{
+    if (a == juce::File() || b == juce::File())
         return false;
 
-    return temp.overwriteTargetFileWithTemporary();
+    std::error_code error;
+    return a == b || (std::filesystem::equivalent (toPath (a), toPath (b), error) && ! error);
+}
+
+/** Why a new file cannot be put at this path, or nothing: whatever is there already must be
+    a regular file (or a link to one), never a folder, device or pipe. */
+juce::String whyNotReplaceable (const juce::File& f)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status (toPath (f), error);
+
+    if (! std::filesystem::exists (status) || std::filesystem::is_regular_file (status))
+        return {};
+
+    return std::filesystem::is_directory (status) ? "it is a folder" : "it is not a regular file";
 }
 } // namespace
 
-RenderJob::RenderJob (const RenderOptions& o) : options (o)
+RenderJob::RenderJob (const RenderOptions& o)
+    : options (o)
 {
     formats.registerBasicFormats();
 }
 
 juce::String RenderJob::run (juce::String& out)
 {
+    for (const auto step : { &RenderJob::checkPaths, &RenderJob::openInput, &RenderJob::setUpProcessor, &RenderJob::chooseOutputFormat })
+        if (auto error = (this->*step)(); error.isNotEmpty())
+            return error;
+
+    StagedFile audio (options.output);
+
+    if (auto error = render (audio); error.isNotEmpty())
+        return error;
+
+    std::optional<StagedFile> state;
+
+    if (options.saveState != juce::File())
+        if (auto error = writeState (state.emplace (options.saveState)); error.isNotEmpty())
+            return error;
+
+    // Every file of the run is complete; only now is anything replaced.
+    if (! audio.commit())
+        return "cannot replace " + quoted (options.output);
+
+    if (state && ! state->commit())
+        return "cannot replace state file " + quoted (options.saveState);
+
+    writeReport (out);
+    return {};
+}
+
+juce::String RenderJob::checkPaths()
+{
     const auto& in = options.input;
 
-    if (! in.existsAsFile())
-        return "cannot read '" + in.getFullPathName() + "': no such file";
+    if (! in.exists())
+        return "cannot read " + quoted (in) + ": no such file";
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (in));
+    if (! OutsideFile::isRegularFile (in))
+        return "cannot read " + quoted (in) + ": not a regular file";
+
+    struct Named
+    {
+        const juce::File& file;
+        const char* what;
+    };
+
+    const Named input { in, "the input" }, loadedState { options.loadState, "the loaded state" };
+
+    // The state may be saved over the one it was loaded from; nothing else is written over.
+    for (const auto& [target, sources] : { std::pair { Named { options.output, "the output" }, std::vector { input, loadedState } },
+                                           std::pair { Named { options.saveState, "the state file" }, std::vector { input } } })
+    {
+        if (target.file == juce::File())
+            continue;
+
+        for (const auto& source : sources)
+            if (isSameFile (target.file, source.file))
+                return juce::String (target.what) + " " + quoted (target.file) + " is " + source.what
+                       + "; kavro-render never writes over its input";
+
+        if (const auto why = whyNotReplaceable (target.file); why.isNotEmpty())
+            return "cannot write " + quoted (target.file) + ": " + why;
+    }
+
+    if (isSameFile (options.output, options.saveState))
+        return "the output and the state file are the same file " + quoted (options.output);
+
+    return {};
+}
+
+juce::String RenderJob::openInput()
+{
+    const auto& in = options.input;
+
+    // Each format reads through a watched stream of its own, so that only the reads of the
+    // format that takes the file count.
+    for (auto* format : formats)
+    {
+        auto file = std::make_unique<juce::FileInputStream> (in);
+
+        if (! file->openedOk())
+            return "cannot read " + quoted (in);
+
+        auto stream = std::make_unique<WatchedInputStream> (std::move (file));
+
+        if (auto* r = format->createReaderFor (stream.get(), false))
+        {
+            watched = stream.release();
+            reader.reset (r);
+            checkLength = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr
+                          || dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr;
+            break;
+        }
+    }
 
     if (reader == nullptr)
-        return "cannot read '" + in.getFullPathName() + "': not an audio file in a known format";
+        return "cannot read " + quoted (in) + ": not an audio file in a known format";
 
-    const int numChannels = (int) reader->numChannels;
+    // A header cut short reads as a file without samples.
+    if (checkLength && watched->ranShort() && reader->lengthInSamples == 0)
+        return quoted (in) + " is cut short inside its header; nothing was written";
+
+    watched->forgetShortReads();
+    numChannels = (int) reader->numChannels;
 
     if (numChannels != 1 && numChannels != 2)
         return "KAVRO takes mono or stereo audio; '" + in.getFileName() + "' has " + juce::String (numChannels) + " channels";
 
     if (reader->sampleRate <= 0.0 || reader->lengthInSamples < 0)
-        return "cannot read '" + in.getFullPathName() + "': no valid sample rate or length";
+        return "cannot read " + quoted (in) + ": no valid sample rate or length";
 
+    return {};
+}
+
+juce::String RenderJob::setUpProcessor()
+{
     // The plug-in, set up as a host would: layout, state, parameters, then prepareToPlay.
-    KavroAudioProcessor processor;
     const auto channelSet = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (channelSet);
@@ -67,61 +193,93 @@ juce::String RenderJob::run (juce::String& out)
     if (! processor.setBusesLayout (layout))
         return "the plug-in refused a " + juce::String (numChannels) + "-channel layout";
 
-    if (options.loadState != juce::File())
+    if (const auto& file = options.loadState; file != juce::File())
     {
-        juce::MemoryBlock state;
+        if (! OutsideFile::isRegularFile (file))
+            return "cannot read state file " + quoted (file) + (file.exists() ? ": not a regular file" : "");
 
-        if (! options.loadState.loadFileAsData (state))
-            return "cannot read state file '" + options.loadState.getFullPathName() + "'";
+        const auto state = OutsideFile::read (file, StateBlob::maxFileBytes);
 
-        const auto xml = StateBlob::parse (state.getData(), (int) state.getSize());
+        if (! state)
+            return "cannot read state file " + quoted (file) + ": unreadable, or larger than any saved state";
+
+        const auto xml = StateBlob::parse (state->getData(), (int) state->getSize());
 
         if (xml == nullptr || ! xml->hasTagName (Identity::stateType))
-            return "'" + options.loadState.getFullPathName() + "' is not a saved KAVRO state";
+            return quoted (file) + " is not a saved KAVRO state";
 
-        processor.setStateInformation (state.getData(), (int) state.getSize());
+        processor.setStateInformation (state->getData(), (int) state->getSize());
     }
 
-    if (options.trim) setPlain (*processor.trimParam, *options.trim);
-    if (options.invL) setPlain (*processor.invLParam, 1.0f);
-    if (options.invR) setPlain (*processor.invRParam, 1.0f);
-    if (options.mono) setPlain (*processor.monoParam, 1.0f);
-    if (options.balance) setPlain (*processor.balanceParam, *options.balance);
+    if (options.trim)
+        setPlain (*processor.trimParam, *options.trim);
+    if (options.invL)
+        setPlain (*processor.invLParam, 1.0f);
+    if (options.invR)
+        setPlain (*processor.invRParam, 1.0f);
+    if (options.mono)
+        setPlain (*processor.monoParam, 1.0f);
+    if (options.balance)
+        setPlain (*processor.balanceParam, *options.balance);
 
-    // The output: the input's format and depth, or 32-bit float WAV on request.
-    juce::AudioFormat* format = nullptr;
-    int bitDepth = (int) reader->bitsPerSample;
+    return {};
+}
+
+juce::String RenderJob::chooseOutputFormat()
+{
+    // The input's format and depth, or 32-bit float WAV on request.
+    outputBits = (int) reader->bitsPerSample;
 
     if (options.floatOutput)
     {
-        format = formats.findFormatForFileExtension ("wav");
-        bitDepth = 32;
+        outputFormat = formats.findFormatForFileExtension ("wav");
+        outputBits = 32;
     }
     else
     {
         for (auto* f : formats)
             if (f->getFormatName() == reader->getFormatName())
-                format = f;
+                outputFormat = f;
     }
 
-    if (format == nullptr || ! format->getPossibleBitDepths().contains (bitDepth))
-        return "cannot write " + reader->getFormatName() + " at " + juce::String (bitDepth) + " bits (try --float)";
+    if (outputFormat == nullptr || ! outputFormat->getPossibleBitDepths().contains (outputBits))
+        return "cannot write " + reader->getFormatName() + " at " + juce::String (outputBits) + " bits (try --float)";
 
-    juce::TemporaryFile temp (options.output);
+    return {};
+}
+
+bool RenderJob::isNeutral() const
+{
+    return processor.trimParam->get() == 0.0f && ! processor.invLParam->get() && ! processor.invRParam->get()
+           && ! processor.monoParam->get() && processor.balanceParam->get() == 0.0f;
+}
+
+juce::String RenderJob::render (StagedFile& audio)
+{
+    const auto writeError = "write error in " + quoted (options.output);
+    auto stream = audio.createStream();
+
+    if (stream == nullptr)
+        return "cannot write " + quoted (options.output);
+
+    // Where the plug-in leaves every sample as it is, the output is the input file itself,
+    // byte for byte: no conversion can change a sample (32-bit integers would not survive the
+    // trip through float, and the framework writes 32-bit WAV only as float), and nothing
+    // lossy is encoded again. The audio is still read, processed and metered.
+    const bool copyInput = isNeutral() && ! options.floatOutput;
     std::unique_ptr<juce::AudioFormatWriter> writer;
+    outputIsFloat = reader->usesFloatingPointData;
+
+    if (! copyInput)
     {
-        auto stream = temp.getFile().createOutputStream();
-
-        if (stream == nullptr)
-            return "cannot write '" + options.output.getFullPathName() + "'";
-
         // On success the writer owns the stream; on failure it is still ours.
-        writer.reset (format->createWriterFor (stream.get(), reader->sampleRate, (unsigned int) numChannels, bitDepth, {}, 0));
+        writer.reset (outputFormat->createWriterFor (stream.get(), reader->sampleRate, (unsigned int) numChannels, outputBits, {}, 0));
 
-        if (writer != nullptr)
-            stream.release();
-        else
-            return "cannot write " + format->getFormatName() + " at " + juce::String (bitDepth) + " bits";
+        if (writer == nullptr)
+            return "cannot write " + outputFormat->getFormatName() + " at " + juce::String (outputBits) + " bits";
+
+        stream.release();
+        outputIsFloat = writer->isFloatingPoint();
     }
 
     const int block = options.blockSize;
@@ -129,56 +287,117 @@ juce::String RenderJob::run (juce::String& out)
     processor.setRateAndBufferSizeDetails (reader->sampleRate, block);
     processor.prepareToPlay (reader->sampleRate, block);
 
+    // Samples travel as the reader gives them: left-justified integers, or floats in the same
+    // 32 bits.
+    const bool floatIn = reader->usesFloatingPointData;
+    std::vector<juce::int32> in ((size_t) (numChannels * block)), out ((size_t) (numChannels * block));
+    std::vector<int*> inPointers;
+    std::vector<const int*> outPointers;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        inPointers.push_back (in.data() + c * block);
+        outPointers.push_back (out.data() + c * block);
+    }
+
+    outPointers.push_back (nullptr);
     juce::AudioBuffer<float> buffer (numChannels, block);
     juce::MidiBuffer midi;
 
     for (juce::int64 pos = 0; pos < reader->lengthInSamples; pos += block)
     {
         const int n = (int) juce::jmin ((juce::int64) block, reader->lengthInSamples - pos);
+
+        if (! reader->read (inPointers.data(), numChannels, pos, n, false))
+            return "read error in " + quoted (options.input);
+
+        // The reader would make up the missing samples as silence.
+        if (checkLength && watched->ranShort())
+            return quoted (options.input) + " is cut short: its header promises " + juce::String (reader->lengthInSamples)
+                   + " samples, the file holds fewer; nothing was written";
+
         buffer.setSize (numChannels, n, false, false, true);
 
-        if (! reader->read (&buffer, 0, n, pos, true, numChannels > 1))
-            return "read error in '" + in.getFullPathName() + "'";
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* samples = buffer.getWritePointer (c);
+
+            if (floatIn)
+                std::memcpy (samples, inPointers[(size_t) c], sizeof (float) * (size_t) n);
+            else
+                for (int i = 0; i < n; ++i)
+                    samples[i] = SampleConversion::toFloat (inPointers[(size_t) c][i]);
+        }
 
         processor.processBlock (buffer, midi);
 
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, n))
-            return "write error in '" + options.output.getFullPathName() + "'";
+        if (writer == nullptr)
+            continue;
+
+        if (outputIsFloat)
+        {
+            if (! writer->writeFromFloatArrays (buffer.getArrayOfReadPointers(), numChannels, n))
+                return writeError;
+
+            continue;
+        }
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < n; ++i)
+                out[(size_t) (c * block + i)] = SampleConversion::toInteger (buffer.getSample (c, i), outputBits);
+
+        if (! writer->write (outPointers.data(), n))
+            return writeError;
     }
 
     processor.releaseResources();
 
-    // Destroying the writer finishes the file (not every format supports flush()).
-    writer.reset();
-
-    if (temp.getFile().getSize() == 0)
-        return "write error in '" + options.output.getFullPathName() + "'";
-
-    if (! temp.overwriteTargetFileWithTemporary())
-        return "cannot replace '" + options.output.getFullPathName() + "'";
-
-    if (options.saveState != juce::File())
+    if (copyInput)
     {
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
+        juce::FileInputStream source (options.input);
 
-        if (! replaceFileWith (options.saveState, state))
-            return "cannot write state file '" + options.saveState.getFullPathName() + "'";
+        if (! source.openedOk() || stream->writeFromInputStream (source, -1) != source.getTotalLength())
+            return writeError;
+
+        stream.reset();
     }
 
+    // Destroying the writer finishes the file (not every format supports flush()); the
+    // header written then is checked too.
+    writer.reset();
+    return audio.isComplete() ? juce::String() : writeError;
+}
+
+juce::String RenderJob::writeState (StagedFile& state)
+{
+    const auto error = "cannot write state file " + quoted (options.saveState);
+    juce::MemoryBlock data;
+    processor.getStateInformation (data);
+
+    auto stream = state.createStream();
+
+    if (stream == nullptr || ! stream->write (data.getData(), data.getSize()))
+        return error;
+
+    stream.reset();
+    return state.isComplete() ? juce::String() : error;
+}
+
+void RenderJob::writeReport (juce::String& out) const
+{
     // The report, in the plug-in's own level texts.
     const auto channels = numChannels == 1 ? juce::String ("mono") : juce::String ("stereo");
     out << Identity::name << " " << Identity::version << dot << "kavro-render\n";
-    out << "input:    " << in.getFileName() << " (" << reader->getFormatName() << ", " << channels << ", "
+    out << "input:    " << options.input.getFileName() << " (" << reader->getFormatName() << ", " << channels << ", "
         << juce::String (reader->sampleRate, 0) << " Hz, " << (int) reader->bitsPerSample << "-bit, "
         << juce::String (reader->lengthInSamples) << " samples)\n";
     out << "settings: trim " << formatTrimDb (processor.trimParam->get()) << dot << "polarity L "
         << onOff (processor.invLParam->get(), "inverted", "normal") << dot << "polarity R "
         << onOff (processor.invRParam->get(), "inverted", "normal") << dot << "mono "
         << onOff (processor.monoParam->get(), "on", "off") << dot << "balance "
-        << formatNumber (processor.balanceParam->get(), 0) << dot << "block " << block << "\n";
-    out << "output:   " << options.output.getFileName() << " (" << format->getFormatName() << ", " << bitDepth
-        << "-bit" << (options.floatOutput ? " float" : "") << ")\n";
+        << formatNumber (processor.balanceParam->get(), 0) << dot << "block " << options.blockSize << "\n";
+    out << "output:   " << options.output.getFileName() << " (" << outputFormat->getFormatName() << ", " << outputBits
+        << "-bit" << (outputIsFloat ? " float" : "") << ")\n";
 
     const char* labels[] = { "true peak L:   ", "true peak R:   " };
 
@@ -186,5 +405,4 @@ juce::String RenderJob::run (juce::String& out)
         out << (numChannels == 1 ? "true peak:     " : labels[c]) << formatPeakDb (processor.editorPeak[c].load()) << " dBTP\n";
 
     out << "true peak max: " << formatPeakDb (processor.maxPeak.load()) << " dBTP\n";
-    return {};
 }

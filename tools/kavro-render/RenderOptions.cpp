@@ -42,7 +42,15 @@ juce::String RenderOptions::usage()
            "  --save-state FILE  save the plug-in's state after the run\n"
            "  --help             show this text\n"
            "\n"
-           "The output is written to a temporary file beside OUTPUT and renamed only when complete.\n";
+           "Files:\n"
+           "  The output and the state file are written to temporary files beside them and put in\n"
+           "  place only when every file of the run is complete; a failed run changes no file.\n"
+           "  OUTPUT may not be the input (under any name or link) nor a folder. With settings\n"
+           "  that change no sample (the defaults), OUTPUT is an exact copy of INPUT; otherwise\n"
+           "  integer samples are scaled by 2^(bits-1) both ways, so no step is lost. A WAV or AIFF\n"
+           "  file shorter than its header says is refused with an error, never padded with silence.\n"
+           "\n"
+           "Exit status: 0 done, 1 the run failed (nothing written), 2 bad command line.\n";
 }
 
 std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args, juce::String& error)

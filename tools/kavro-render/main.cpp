@@ -5,10 +5,17 @@
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <iostream>
 
 int main (int argc, char** argv)
 {
+#ifdef SIGXFSZ
+    // Past a file size limit a write should fail and be reported, not end the process
+    // before it can clean up.
+    std::signal (SIGXFSZ, SIG_IGN);
+#endif
+
     const juce::ScopedJuceInitialiser_GUI framework;
 
     juce::StringArray args;

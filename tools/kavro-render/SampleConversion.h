@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Integer samples to floats and back, symmetric, so that a file passes unity gain unchanged.
+
+    The framework's readers give integer samples left-justified in 32 bits; its own float
+    conversion divides by 2^31 − 1 on the way in and multiplies by 2^N−1 − 1 on the way out,
+    which changes about one sample in five by one step. Here both ways use 2^(N−1).
+*/
+namespace SampleConversion
+{
+/** A left-justified sample as a float, v / 2^31: exact for depths up to 24 bits. */
+float toFloat (juce::int32 leftJustified) noexcept;
+
+/** A float as a left-justified sample of the given depth (8 to 32 bits): x · 2^(bits−1),
+    rounded to the nearest integer (halves away from zero), clamped to the depth's range,
+    then shifted up to 32 bits. The inverse of toFloat at that depth; NaN gives 0. */
+juce::int32 toInteger (float x, int bits) noexcept;
+} // namespace SampleConversion
