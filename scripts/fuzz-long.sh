@@ -113,6 +113,8 @@ for name in "${targets[@]}"; do
   # and the entropic schedule's bookkeeping of their frequencies took two thirds of the time:
   # without it the target does three to four times the runs per second.
   if [ "$name" = typed_trim ]; then args+=(-entropic=0); fi
+  # The XML readers share a dictionary of markup, deep nesting among it.
+  case $name in state_blob | theme_file | settings_file) args+=(-dict="$here/tests/fuzz/xml.dict") ;; esac
   if [ "$seconds" -gt 0 ]; then args+=(-max_total_time="$seconds"); fi
   log=$work/long-run.log
   rm -f "$work"/workers/fuzz-*.log
