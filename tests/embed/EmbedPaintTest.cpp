@@ -409,7 +409,7 @@ TEST_F (EmbedPaint, EveryPixelIsOpaqueAtAnySizeAndScale)
                            Case { 3, 50, 999 }, Case { 200, 60, 1 }, Case { 333, 111, 384 }, Case { 800, 400, 512 },
                            // Absurd scales: the whole view in a fraction of a pixel, or a pixel
                            // holding a million view units.
-                           Case { 120, 40, std::numeric_limits<int>::max() }, Case { 4096, 64, 1 } })
+                           Case { 120, 40, std::numeric_limits<int>::max() }, Case { KavroEmbed::Impl::maxBitmapWidth, 64, 1 } })
     {
         SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h) + " at " + juce::String (c.scale));
         TestBitmap bitmap (c.w, c.h);
