@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "KavroEmbedImpl.h"
 
+#include "plugin/ParameterLayout.h"
+
 #include "plugin/KavroAudioProcessor.h"
 #include "plugin/LevelText.h"
 #include "plugin/UserSettings.h"
@@ -296,7 +298,7 @@ std::intptr_t KavroEmbed::Impl::handleMouse (int message, const void* drawInfo)
 
             // 200 units cover the whole 48 dB; Shift is ten times finer. The running value is
             // not snapped, so fine movements add up.
-            const float v = juce::jlimit (-24.0f, 24.0f,
+            const float v = juce::jlimit (ParamRanges::trimMin, ParamRanges::trimMax,
                                           dragValueDb + (dragLastY - pos.y) * 48.0f / ((shift ? 10.0f : 1.0f) * 200.0f));
             dragValueDb = v;
             dragLastY = pos.y;
@@ -338,7 +340,7 @@ std::intptr_t KavroEmbed::Impl::handleMouse (int message, const void* drawInfo)
 void KavroEmbed::Impl::setTrimDb (float dB)
 {
     auto* const trim = processor.trimParam;
-    trim->setValueNotifyingHost (trim->convertTo0to1 (juce::jlimit (-24.0f, 24.0f, dB)));
+    trim->setValueNotifyingHost (trim->convertTo0to1 (juce::jlimit (ParamRanges::trimMin, ParamRanges::trimMax, dB)));
 }
 
 //==============================================================================

@@ -13,7 +13,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
     layout.add (std::make_unique<AudioParameterFloat> (ParameterID { ParamIDs::trim, ParamIDs::version },
                                                        "Trim",
-                                                       juce::NormalisableRange<float> (-24.0f, 24.0f, 0.01f),
+                                                       juce::NormalisableRange<float> (ParamRanges::trimMin, ParamRanges::trimMax, ParamRanges::trimStep),
                                                        0.0f,
                                                        juce::AudioParameterFloatAttributes().withLabel ("dB")));
 
@@ -35,7 +35,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
     layout.add (std::make_unique<AudioParameterFloat> (ParameterID { ParamIDs::balance, ParamIDs::version },
                                                        "Balance",
-                                                       juce::NormalisableRange<float> (-100.0f, 100.0f, 1.0f),
+                                                       juce::NormalisableRange<float> (ParamRanges::balanceMin, ParamRanges::balanceMax, ParamRanges::balanceStep),
                                                        0.0f));
     return layout;
 }

@@ -14,5 +14,12 @@ inline constexpr const char* balance = "balance";
 inline constexpr int version = 1;
 } // namespace ParamIDs
 
+/** The ranges of the two continuous parameters, in their own units: dB for trim. */
+namespace ParamRanges
+{
+inline constexpr float trimMin = -24.0f, trimMax = 24.0f, trimStep = 0.01f;
+inline constexpr float balanceMin = -100.0f, balanceMax = 100.0f, balanceStep = 1.0f;
+} // namespace ParamRanges
+
 /** The five host parameters: trim, invL, invR, mono, balance. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

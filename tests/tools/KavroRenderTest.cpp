@@ -1,131 +1,14 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // kavro-render as a user runs it: the built program, its exit codes, its files and its report.
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "KavroRenderFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <filesystem>
-#include <map>
-#include <string>
 #include <random>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
-struct Result
-{
-    int exitCode;
-    juce::String output;
-};
-
-/** A scratch folder with helpers to make audio files and run the tool in it. */
-class KavroRender : public ::testing::Test
-{
-protected:
-    void SetUp() override { dir.createDirectory(); }
-    void TearDown() override { dir.deleteRecursively(); }
-
-    Result run (const juce::StringArray& args) { return runWith ({}, args); }
-
-    /** Runs the tool behind a prefix: a shell that sets a limit, or env -C for a working folder. */
-    static Result runWith (const juce::StringArray& prefix, const juce::StringArray& args)
-    {
-        juce::StringArray command (prefix);
-        command.add (KAVRO_RENDER_PATH);
-        command.addArray (args);
-        juce::ChildProcess process;
-
-        if (! process.start (command))
-            return { -1, "could not start" };
-
-        auto output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (30000);
-        return { (int) process.getExitCode(), output };
-    }
-
-    /** Every entry of the folder with what it holds (a file's bytes, a link's target, or its
-        kind), to show that a failed run changed nothing. Pipes and devices are never read. */
-    std::map<std::string, std::string> snapshot() const
-    {
-        namespace fs = std::filesystem;
-        std::map<std::string, std::string> entries;
-
-        for (const auto& entry : fs::recursive_directory_iterator (dir.getFullPathName().toStdString()))
-        {
-            const auto status = entry.symlink_status();
-            auto& held = entries[entry.path().string()];
-
-            if (fs::is_symlink (status))
-                held = "link to " + fs::read_symlink (entry.path()).string();
-            else if (fs::is_regular_file (status))
-                held = juce::File (entry.path().string()).loadFileAsString().toStdString()
-                     + "#" + std::to_string (fs::file_size (entry.path())) + "#" + std::to_string (fs::hard_link_count (entry.path()));
-            else
-                held = "kind " + std::to_string ((int) status.type());
-        }
-
-        return entries;
-    }
-
-    static void expectOneLineFailure (const Result& r, const char* message)
-    {
-        EXPECT_EQ (r.exitCode, 1) << r.output;
-        EXPECT_TRUE (r.output.startsWith ("kavro-render: ")) << r.output;
-        EXPECT_TRUE (r.output.contains (message)) << r.output;
-        EXPECT_EQ (r.output.trim().indexOfChar ('\n'), -1) << r.output;
-    }
-
-    juce::String path (const char* name) const { return dir.getChildFile (name).getFullPathName(); }
-
-    /** Writes channels of samples with the given format ("wav", "flac", "aiff") and depth. */
-    void writeAudio (const char* name, const std::vector<std::vector<float>>& channels, int bits = 32,
-                     const char* extension = "wav", double rate = 48000.0)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        auto* format = formats.findFormatForFileExtension (extension);
-        ASSERT_NE (format, nullptr);
-
-        dir.getChildFile (name).deleteFile(); // an output stream would append to an old file
-        auto stream = dir.getChildFile (name).createOutputStream();
-        ASSERT_NE (stream, nullptr);
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            format->createWriterFor (stream.get(), rate, (unsigned) channels.size(), bits, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        stream.release();
-
-        std::vector<const float*> pointers;
-
-        for (auto& c : channels)
-            pointers.push_back (c.data());
-
-        writer->writeFromFloatArrays (pointers.data(), (int) channels.size(), (int) channels[0].size());
-    }
-
-    std::unique_ptr<juce::AudioFormatReader> readAudio (const char* name)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (dir.getChildFile (name)));
-    }
-
-    static std::vector<float> ramp (size_t n, float scale)
-    {
-        std::vector<float> v (n);
-
-        for (size_t i = 0; i < n; ++i)
-            v[i] = scale * std::sin (0.05f * (float) i);
-
-        return v;
-    }
-
-    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("kavro-render-test", "", false);
-};
-} // namespace
+using rendertest::KavroRender;
+using rendertest::Result;
 
 TEST_F (KavroRender, HelpPrintsUsage)
 {

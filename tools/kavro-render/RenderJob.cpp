@@ -3,13 +3,17 @@
 
 #include "SampleConversion.h"
 
+#include "dsp/TruePeakDetector.h"
 #include "plugin/Identity.h"
 #include "plugin/LevelText.h"
 #include "plugin/OutsideFile.h"
 #include "plugin/StateBlob.h"
 
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -17,16 +21,9 @@
 
 namespace
 {
-const juce::String dot { juce::CharPointer_UTF8 (" \xc2\xb7 ") };
-
 void setPlain (juce::RangedAudioParameter& param, float value)
 {
     param.setValueNotifyingHost (param.convertTo0to1 (value));
-}
-
-juce::String onOff (bool on, const char* whenOn, const char* whenOff)
-{
-    return on ? whenOn : whenOff;
 }
 
 juce::String quoted (const juce::File& f)
@@ -64,92 +61,118 @@ juce::String whyNotReplaceable (const juce::File& f)
 }
 } // namespace
 
-RenderJob::RenderJob (const RenderOptions& o)
-    : options (o)
+RenderJob::RenderJob (const RenderOptions& o, const juce::File& in, const juce::File& out, std::optional<float> trim)
+    : options (o), input (in), output (out), trimOverride (trim)
 {
     formats.registerBasicFormats();
+    result.input = input;
+    result.output = output;
+    result.blockSize = options.blockSize;
 }
 
-juce::String RenderJob::run (juce::String& out)
+RenderResult RenderJob::run()
 {
+    const auto fail = [this] (const juce::String& error)
+    {
+        result.error = error;
+        return result;
+    };
+
     for (const auto step : { &RenderJob::checkPaths, &RenderJob::openInput, &RenderJob::setUpProcessor, &RenderJob::chooseOutputFormat })
         if (auto error = (this->*step)(); error.isNotEmpty())
-            return error;
+            return fail (error);
 
-    StagedFile audio (options.output);
+    std::optional<StagedFile> audio, state;
 
-    if (auto error = render (audio); error.isNotEmpty())
-        return error;
+    if (output != juce::File())
+        audio.emplace (output);
 
-    std::optional<StagedFile> state;
+    if (auto error = render (audio ? &*audio : nullptr); error.isNotEmpty())
+        return fail (error);
 
-    if (options.saveState != juce::File())
+    if (truePeakCeiling)
+    {
+        const auto peak = audio ? measureFile (audio->getTemporaryFile()) : result.truePeakMax;
+
+        if (peak > 0.0f && 20.0 * std::log10 ((double) peak) > *truePeakCeiling)
+        {
+            overshot = true;
+            return fail (quoted (input) + " stays above " + formatNumber (*truePeakCeiling, 2) + " dBTP at a trim of "
+                         + formatTrimDb (result.trimDb) + "; nothing was written");
+        }
+    }
+
+    if (audio && options.saveState != juce::File())
         if (auto error = writeState (state.emplace (options.saveState)); error.isNotEmpty())
-            return error;
+            return fail (error);
 
     // Every file of the run is complete; only now is anything replaced.
-    if (! audio.commit())
-        return "cannot replace " + quoted (options.output);
+    if (audio && ! audio->commit())
+        return fail ("cannot replace " + quoted (output));
 
     if (state && ! state->commit())
-        return "cannot replace state file " + quoted (options.saveState);
+        return fail ("cannot replace state file " + quoted (options.saveState));
 
-    writeReport (out);
-    return {};
+    return result;
 }
 
 juce::String RenderJob::checkPaths()
 {
-    const auto& in = options.input;
+    if (! input.exists())
+        return "cannot read " + quoted (input) + ": no such file";
 
-    if (! in.exists())
-        return "cannot read " + quoted (in) + ": no such file";
+    if (! OutsideFile::isRegularFile (input))
+        return "cannot read " + quoted (input) + ": not a regular file";
 
-    if (! OutsideFile::isRegularFile (in))
-        return "cannot read " + quoted (in) + ": not a regular file";
+    if (output == juce::File())
+        return {};
 
     struct Named
     {
-        const juce::File& file;
-        const char* what;
+        juce::File file;
+        juce::String what;
     };
 
-    const Named input { in, "the input" }, loadedState { options.loadState, "the loaded state" };
+    // Nothing is written over an input of the run: this file, the other files of the batch,
+    // or the loaded state; the state may be saved over the one it was loaded from, though.
+    std::vector<Named> inputs { { input, "the input" } };
 
-    // The state may be saved over the one it was loaded from; nothing else is written over.
-    for (const auto& [target, sources] : { std::pair { Named { options.output, "the output" }, std::vector { input, loadedState } },
-                                           std::pair { Named { options.saveState, "the state file" }, std::vector { input } } })
+    for (const auto& other : options.inputs)
+        inputs.push_back ({ other, "an input of this run" });
+
+    std::vector<Named> outputInputs (inputs);
+    outputInputs.push_back ({ options.loadState, "the loaded state" });
+
+    for (const auto& [target, sources] : { std::pair { Named { output, "the output" }, outputInputs },
+                                           std::pair { Named { options.saveState, "the state file" }, inputs } })
     {
         if (target.file == juce::File())
             continue;
 
         for (const auto& source : sources)
             if (isSameFile (target.file, source.file))
-                return juce::String (target.what) + " " + quoted (target.file) + " is " + source.what
-                       + "; kavro-render never writes over its input";
+                return target.what + " " + quoted (target.file) + " is " + source.what + "; kavro-render never writes over its input";
 
         if (const auto why = whyNotReplaceable (target.file); why.isNotEmpty())
             return "cannot write " + quoted (target.file) + ": " + why;
     }
 
-    if (isSameFile (options.output, options.saveState))
-        return "the output and the state file are the same file " + quoted (options.output);
+    if (isSameFile (output, options.saveState))
+        return "the output and the state file are the same file " + quoted (output);
 
     return {};
 }
 
 juce::String RenderJob::openInput()
 {
-    const auto& in = options.input;
-
     // Each format reads through a watched stream of its own, so that only the reads of the
     // format that takes the file count.
     for (auto* format : formats)
     {
-        auto file = std::make_unique<juce::FileInputStream> (in);
+        auto file = std::make_unique<juce::FileInputStream> (input);
 
         if (! file->openedOk())
-            return "cannot read " + quoted (in);
+            return "cannot read " + quoted (input);
 
         auto stream = std::make_unique<WatchedInputStream> (std::move (file));
 
@@ -164,21 +187,26 @@ juce::String RenderJob::openInput()
     }
 
     if (reader == nullptr)
-        return "cannot read " + quoted (in) + ": not an audio file in a known format";
+        return "cannot read " + quoted (input) + ": not an audio file in a known format";
 
     // A header cut short reads as a file without samples.
     if (checkLength && watched->ranShort() && reader->lengthInSamples == 0)
-        return quoted (in) + " is cut short inside its header; nothing was written";
+        return quoted (input) + " is cut short inside its header; nothing was written";
 
     watched->forgetShortReads();
     numChannels = (int) reader->numChannels;
+    result.format = reader->getFormatName();
+    result.channels = numChannels;
+    result.sampleRate = reader->sampleRate;
+    result.bits = (int) reader->bitsPerSample;
 
     if (numChannels != 1 && numChannels != 2)
-        return "KAVRO takes mono or stereo audio; '" + in.getFileName() + "' has " + juce::String (numChannels) + " channels";
+        return "KAVRO takes mono or stereo audio; '" + input.getFileName() + "' has " + juce::String (numChannels) + " channels";
 
     if (reader->sampleRate <= 0.0 || reader->lengthInSamples < 0)
-        return "cannot read " + quoted (in) + ": no valid sample rate or length";
+        return "cannot read " + quoted (input) + ": no valid sample rate or length";
 
+    result.frames = reader->lengthInSamples;
     return {};
 }
 
@@ -211,8 +239,8 @@ juce::String RenderJob::setUpProcessor()
         processor.setStateInformation (state->getData(), (int) state->getSize());
     }
 
-    if (options.trim)
-        setPlain (*processor.trimParam, *options.trim);
+    if (const auto trim = trimOverride ? trimOverride : options.trim)
+        setPlain (*processor.trimParam, *trim);
     if (options.invL)
         setPlain (*processor.invLParam, 1.0f);
     if (options.invR)
@@ -222,6 +250,12 @@ juce::String RenderJob::setUpProcessor()
     if (options.balance)
         setPlain (*processor.balanceParam, *options.balance);
 
+    result.trimDb = processor.trimParam->get();
+    result.invL = processor.invLParam->get();
+    result.invR = processor.invRParam->get();
+    result.mono = processor.monoParam->get();
+    result.balance = processor.balanceParam->get();
+    result.targetTruePeak = options.targetTruePeak;
     return {};
 }
 
@@ -242,7 +276,7 @@ juce::String RenderJob::chooseOutputFormat()
                 outputFormat = f;
     }
 
-    if (outputFormat == nullptr || ! outputFormat->getPossibleBitDepths().contains (outputBits))
+    if (output != juce::File() && (outputFormat == nullptr || ! outputFormat->getPossibleBitDepths().contains (outputBits)))
         return "cannot write " + reader->getFormatName() + " at " + juce::String (outputBits) + " bits (try --float)";
 
     return {};
@@ -254,13 +288,13 @@ bool RenderJob::isNeutral() const
            && ! processor.monoParam->get() && processor.balanceParam->get() == 0.0f;
 }
 
-juce::String RenderJob::render (StagedFile& audio)
+juce::String RenderJob::render (StagedFile* audio)
 {
-    const auto writeError = "write error in " + quoted (options.output);
-    auto stream = audio.createStream();
+    const auto writeError = "write error in " + quoted (output);
+    std::unique_ptr<juce::OutputStream> stream;
 
-    if (stream == nullptr)
-        return "cannot write " + quoted (options.output);
+    if (audio != nullptr && (stream = audio->createStream()) == nullptr)
+        return "cannot write " + quoted (output);
 
     // Where the plug-in leaves every sample as it is, the output is the input file itself,
     // byte for byte: no conversion can change a sample (32-bit integers would not survive the
@@ -268,9 +302,9 @@ juce::String RenderJob::render (StagedFile& audio)
     // lossy is encoded again. The audio is still read, processed and metered.
     const bool copyInput = isNeutral() && ! options.floatOutput;
     std::unique_ptr<juce::AudioFormatWriter> writer;
-    outputIsFloat = reader->usesFloatingPointData;
+    outputIsFloat = options.floatOutput || reader->usesFloatingPointData;
 
-    if (! copyInput)
+    if (stream != nullptr && ! copyInput)
     {
         // On success the writer owns the stream; on failure it is still ours.
         writer.reset (outputFormat->createWriterFor (stream.get(), reader->sampleRate, (unsigned int) numChannels, outputBits, {}, 0));
@@ -281,6 +315,10 @@ juce::String RenderJob::render (StagedFile& audio)
         stream.release();
         outputIsFloat = writer->isFloatingPoint();
     }
+
+    result.outputFormat = outputFormat != nullptr ? outputFormat->getFormatName() : result.format;
+    result.outputBits = outputBits;
+    result.outputIsFloat = outputIsFloat;
 
     const int block = options.blockSize;
     processor.setNonRealtime (true);
@@ -309,11 +347,11 @@ juce::String RenderJob::render (StagedFile& audio)
         const int n = (int) juce::jmin ((juce::int64) block, reader->lengthInSamples - pos);
 
         if (! reader->read (inPointers.data(), numChannels, pos, n, false))
-            return "read error in " + quoted (options.input);
+            return "read error in " + quoted (input);
 
         // The reader would make up the missing samples as silence.
         if (checkLength && watched->ranShort())
-            return quoted (options.input) + " is cut short: its header promises " + juce::String (reader->lengthInSamples)
+            return quoted (input) + " is cut short: its header promises " + juce::String (reader->lengthInSamples)
                    + " samples, the file holds fewer; nothing was written";
 
         buffer.setSize (numChannels, n, false, false, true);
@@ -330,6 +368,12 @@ juce::String RenderJob::render (StagedFile& audio)
         }
 
         processor.processBlock (buffer, midi);
+
+        for (int c = 0; c < numChannels; ++c)
+            result.samplePeak[(size_t) c] = juce::jmax (result.samplePeak[(size_t) c], buffer.getMagnitude (c, 0, n));
+
+        if (onProgress)
+            onProgress ((double) (pos + n) / (double) reader->lengthInSamples);
 
         if (writer == nullptr)
             continue;
@@ -352,9 +396,18 @@ juce::String RenderJob::render (StagedFile& audio)
 
     processor.releaseResources();
 
-    if (copyInput)
+    for (int c = 0; c < numChannels; ++c)
+        result.truePeak[(size_t) c] = processor.editorPeak[c].load();
+
+    result.truePeakMax = processor.maxPeak.load();
+    result.samplePeakMax = juce::jmax (result.samplePeak[0], result.samplePeak[1]);
+
+    if (audio == nullptr)
+        return {};
+
+    if (stream != nullptr)
     {
-        juce::FileInputStream source (options.input);
+        juce::FileInputStream source (input);
 
         if (! source.openedOk() || stream->writeFromInputStream (source, -1) != source.getTotalLength())
             return writeError;
@@ -365,7 +418,7 @@ juce::String RenderJob::render (StagedFile& audio)
     // Destroying the writer finishes the file (not every format supports flush()); the
     // header written then is checked too.
     writer.reset();
-    return audio.isComplete() ? juce::String() : writeError;
+    return audio->isComplete() ? juce::String() : writeError;
 }
 
 juce::String RenderJob::writeState (StagedFile& state)
@@ -383,26 +436,27 @@ juce::String RenderJob::writeState (StagedFile& state)
     return state.isComplete() ? juce::String() : error;
 }
 
-void RenderJob::writeReport (juce::String& out) const
+float RenderJob::measureFile (const juce::File& file)
 {
-    // The report, in the plug-in's own level texts.
-    const auto channels = numChannels == 1 ? juce::String ("mono") : juce::String ("stereo");
-    out << Identity::name << " " << Identity::version << dot << "kavro-render\n";
-    out << "input:    " << options.input.getFileName() << " (" << reader->getFormatName() << ", " << channels << ", "
-        << juce::String (reader->sampleRate, 0) << " Hz, " << (int) reader->bitsPerSample << "-bit, "
-        << juce::String (reader->lengthInSamples) << " samples)\n";
-    out << "settings: trim " << formatTrimDb (processor.trimParam->get()) << dot << "polarity L "
-        << onOff (processor.invLParam->get(), "inverted", "normal") << dot << "polarity R "
-        << onOff (processor.invRParam->get(), "inverted", "normal") << dot << "mono "
-        << onOff (processor.monoParam->get(), "on", "off") << dot << "balance "
-        << formatNumber (processor.balanceParam->get(), 0) << dot << "block " << options.blockSize << "\n";
-    out << "output:   " << options.output.getFileName() << " (" << outputFormat->getFormatName() << ", " << outputBits
-        << "-bit" << (outputIsFloat ? " float" : "") << ")\n";
+    // Through the framework's own reader and conversion, as another program would read it.
+    std::unique_ptr<juce::AudioFormatReader> written (formats.createReaderFor (file));
 
-    const char* labels[] = { "true peak L:   ", "true peak R:   " };
+    if (written == nullptr)
+        return std::numeric_limits<float>::infinity();
 
-    for (int c = 0; c < numChannels; ++c)
-        out << (numChannels == 1 ? "true peak:     " : labels[c]) << formatPeakDb (processor.editorPeak[c].load()) << " dBTP\n";
+    const int channels = juce::jmin (2, (int) written->numChannels);
+    std::array<TruePeakDetector, 2> detectors;
+    juce::AudioBuffer<float> buffer (channels, 65536);
+    float peak = 0.0f;
 
-    out << "true peak max: " << formatPeakDb (processor.maxPeak.load()) << " dBTP\n";
+    for (juce::int64 pos = 0; pos < written->lengthInSamples; pos += buffer.getNumSamples())
+    {
+        const int n = (int) juce::jmin ((juce::int64) buffer.getNumSamples(), written->lengthInSamples - pos);
+        written->read (&buffer, 0, n, pos, true, channels > 1);
+
+        for (int c = 0; c < channels; ++c)
+            peak = juce::jmax (peak, detectors[(size_t) c].measure (buffer.getReadPointer (c), n));
+    }
+
+    return peak;
 }

@@ -30,6 +30,7 @@ public:
     bool commit();
 
     const juce::File& getTarget() const noexcept { return target; }
+    const juce::File& getTemporaryFile() const noexcept { return temporary.getFile(); }
 
 private:
     struct Record

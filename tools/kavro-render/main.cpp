@@ -1,12 +1,49 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
-// kavro-render: the plug-in's audio path, offline, over one audio file.
-#include "RenderJob.h"
+// kavro-render: the plug-in's audio path, offline, over audio files.
+#include "RenderBatch.h"
 #include "RenderOptions.h"
+#include "RenderReport.h"
 
 #include <juce_events/juce_events.h>
 
 #include <csignal>
 #include <iostream>
+
+#include <unistd.h>
+
+namespace
+{
+/** A bar on standard error, redrawn when the whole percentage changes; only on a terminal,
+    so that nothing extra reaches a pipe or a file. */
+class ProgressBar
+{
+public:
+    void show (const juce::File& input, double done)
+    {
+        const int percent = juce::jlimit (0, 100, (int) (done * 100.0));
+
+        if (input == current && percent == shown)
+            return;
+
+        current = input;
+        shown = percent;
+        const int filled = percent * width / 100;
+        std::cerr << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), ' ') << "] "
+                  << percent << "% " << input.getFileName().toStdString() << "\033[K" << std::flush;
+    }
+
+    ~ProgressBar()
+    {
+        if (shown >= 0)
+            std::cerr << "\r\033[K" << std::flush;
+    }
+
+private:
+    static constexpr int width = 30;
+    juce::File current;
+    int shown = -1;
+};
+} // namespace
 
 int main (int argc, char** argv)
 {
@@ -38,16 +75,37 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    RenderJob job (*options);
-    juce::String report;
-    error = job.run (report);
-
-    if (error.isNotEmpty())
+    std::vector<RenderResult> results;
     {
-        std::cerr << "kavro-render: " << error << std::endl;
-        return 1;
+        std::optional<ProgressBar> bar;
+
+        if (isatty (STDERR_FILENO) != 0)
+            bar.emplace();
+
+        RenderBatch batch (*options);
+
+        if (bar)
+            batch.onProgress = [&bar] (const juce::File& input, double done)
+            { bar->show (input, done); };
+
+        results = batch.run();
     }
 
-    std::cout << report;
-    return 0;
+    bool anyDone = false, anyFailed = false;
+
+    for (const auto& r : results)
+    {
+        if (r.error.isNotEmpty())
+            std::cerr << "kavro-render: " << r.error << std::endl;
+
+        anyDone = anyDone || r.error.isEmpty();
+        anyFailed = anyFailed || r.error.isNotEmpty();
+    }
+
+    if (options->json)
+        std::cout << RenderReport::json (results);
+    else if (anyDone)
+        std::cout << RenderReport::text (results);
+
+    return anyFailed ? 1 : 0;
 }

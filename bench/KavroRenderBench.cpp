@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+// kavro-render as a user runs it, timed from outside (wall clock: the work is in the child).
+//
+// - batch/8 against singles/8: the same eight files in one run and in eight runs; the gap is
+//   what each run pays before the first sample (process start, the framework, the plug-in).
+// - long_stereo: one 60-second stereo file; "realtime_x" is seconds of audio per second.
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr int numFiles = 8;
+constexpr double rate = 48000.0;
+constexpr double shortSeconds = 2.0, longSeconds = 60.0;
+
+juce::File workFolder()
+{
+    static const auto folder = []
+    {
+        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kavro-render-bench");
+        f.deleteRecursively();
+        f.getChildFile ("out").createDirectory();
+        return f;
+    }();
+    return folder;
+}
+
+juce::File makeFile (const juce::String& name, double seconds)
+{
+    const auto file = workFolder().getChildFile (name);
+
+    if (file.existsAsFile())
+        return file;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto stream = file.createOutputStream();
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        formats.findFormatForFileExtension ("wav")->createWriterFor (stream.get(), rate, 2, 24, {}, 0));
+    stream.release();
+
+    juce::AudioBuffer<float> block (2, 4800);
+
+    for (int done = 0; done < (int) (seconds * rate); done += block.getNumSamples())
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                block.setSample (c, i, 0.5f * (float) std::sin (0.031 * (c + 1) * (done + i)));
+
+        writer->writeFromAudioSampleBuffer (block, 0, block.getNumSamples());
+    }
+
+    return file;
+}
+
+void run (benchmark::State& state, const juce::StringArray& args)
+{
+    juce::StringArray command { KAVRO_RENDER_PATH };
+    command.addArray (args);
+    juce::ChildProcess process;
+
+    if (! process.start (command, juce::ChildProcess::wantStdErr) || ! process.waitForProcessToFinish (600000)
+        || process.getExitCode() != 0)
+        state.SkipWithError ("kavro-render failed");
+}
+
+juce::StringArray shortFiles()
+{
+    juce::StringArray files;
+
+    for (int i = 0; i < numFiles; ++i)
+        files.add (makeFile ("stem" + juce::String (i) + ".wav", shortSeconds).getFullPathName());
+
+    return files;
+}
+
+void batch (benchmark::State& state)
+{
+    auto args = shortFiles();
+    args.addArray ({ "--trim", "-3", "--out-dir", workFolder().getChildFile ("out").getFullPathName() });
+
+    for (auto _ : state)
+        run (state, args);
+
+    state.counters["realtime_x"] = benchmark::Counter (numFiles * shortSeconds * (double) state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void singles (benchmark::State& state)
+{
+    const auto files = shortFiles();
+
+    for (auto _ : state)
+        for (const auto& f : files)
+            run (state, { "--trim", "-3", f, "-o", workFolder().getChildFile ("out/single.wav").getFullPathName() });
+
+    state.counters["realtime_x"] = benchmark::Counter (numFiles * shortSeconds * (double) state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void longStereo (benchmark::State& state)
+{
+    const auto file = makeFile ("long.wav", longSeconds).getFullPathName();
+
+    for (auto _ : state)
+        run (state, { "--trim", "-3", file, "-o", workFolder().getChildFile ("out/long.wav").getFullPathName() });
+
+    state.counters["realtime_x"] = benchmark::Counter (longSeconds * (double) state.iterations(), benchmark::Counter::kIsRate);
+}
+} // namespace
+
+BENCHMARK (batch)->Name ("render/batch/8")->UseRealTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (singles)->Name ("render/singles/8")->UseRealTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (longStereo)->Name ("render/long_stereo/60s")->UseRealTime()->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    workFolder().deleteRecursively();
+    return 0;
+}

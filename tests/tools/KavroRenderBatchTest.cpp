@@ -1,0 +1,281 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+// kavro-render over many files: output naming, analysis, the true-peak target, the JSON
+// report and what a batch does when one file fails.
+#include "KavroRenderFixture.h"
+
+#include "dsp/TruePeakDetector.h"
+
+#include <array>
+#include <limits>
+
+using rendertest::KavroRender;
+using rendertest::Result;
+
+namespace
+{
+/** A tone at a quarter of the sample rate, 45 degrees off its crest (its true peak lies
+    between the samples), over a 997 Hz one. */
+std::vector<float> interSamplePeaks (double rate, double seconds, float scale)
+{
+    std::vector<float> v ((size_t) (rate * seconds));
+
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = scale * (float) (0.6 * std::sin (juce::MathConstants<double>::halfPi * (double) i + 0.25 * juce::MathConstants<double>::pi) + 0.4 * std::sin (juce::MathConstants<double>::twoPi * 997.0 * (double) i / rate));
+
+    return v;
+}
+
+double toDb (float linear)
+{
+    return linear > 0.0f ? 20.0 * std::log10 ((double) linear) : -std::numeric_limits<double>::infinity();
+}
+} // namespace
+
+class KavroRenderBatch : public KavroRender
+{
+protected:
+    /** The true peak of a written file in dBTP, as the plug-in's detector reads it through
+        the framework's own file reader. */
+    double truePeakOf (const juce::String& name)
+    {
+        auto reader = readAudio (name.toRawUTF8());
+        EXPECT_NE (reader, nullptr) << name;
+
+        if (reader == nullptr)
+            return std::numeric_limits<double>::quiet_NaN();
+
+        const int channels = (int) reader->numChannels;
+        juce::AudioBuffer<float> buffer (channels, (int) reader->lengthInSamples);
+        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+        std::array<TruePeakDetector, 2> detectors;
+        float peak = 0.0f;
+
+        for (int c = 0; c < channels; ++c)
+            peak = juce::jmax (peak, detectors[(size_t) c].measure (buffer.getReadPointer (c), buffer.getNumSamples()));
+
+        return toDb (peak);
+    }
+};
+
+// The output's true peak, measured on the written file, lies at or below the target and
+// within 0.05 dB of it, at every rate and depth.
+TEST_F (KavroRenderBatch, TargetTruePeakLandsOnTheTargetWithoutPassingIt)
+{
+    struct Depth
+    {
+        int bits;
+        const char* what;
+    };
+
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (const auto& depth : { Depth { 16, "16-bit" }, Depth { 24, "24-bit" }, Depth { 32, "float" } })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz " + depth.what);
+            writeAudio ("in.wav", { interSamplePeaks (rate, 0.5, 0.3f), interSamplePeaks (rate, 0.5, 0.2f) }, depth.bits, "wav", rate);
+
+            for (const double target : { -1.0, -0.1, -14.3 })
+            {
+                SCOPED_TRACE (target);
+                const auto r = run ({ "--target-tp", juce::String (target), path ("in.wav"), "-o", path ("out.wav") });
+                ASSERT_EQ (r.exitCode, 0) << r.output;
+
+                const double reached = truePeakOf ("out.wav");
+                EXPECT_LE (reached, target);
+                EXPECT_GE (reached, target - 0.05);
+                EXPECT_TRUE (r.output.contains ("target:   ")) << r.output;
+                EXPECT_TRUE (r.output.contains ("trim applied ")) << r.output;
+            }
+        }
+    }
+}
+
+TEST_F (KavroRenderBatch, TargetBeyondTheTrimRange)
+{
+    // 66 dB below the target: the trim stops at +24 dB and the output stays below.
+    writeAudio ("quiet.wav", { interSamplePeaks (48000.0, 0.2, 0.0005f) }, 24);
+    auto r = run ({ "--target-tp", "-1", path ("quiet.wav"), "-o", path ("quiet-out.wav") });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_TRUE (r.output.contains ("trim applied +24,0 dB")) << r.output;
+    EXPECT_LT (truePeakOf ("quiet-out.wav"), -1.0);
+
+    // Far above full scale in a float file: even -24 dB leaves it above, and nothing is written.
+    writeAudio ("loud.wav", { interSamplePeaks (48000.0, 0.2, 100.0f) }, 32);
+    r = run ({ "--target-tp", "-1", path ("loud.wav"), "-o", path ("loud-out.wav") });
+    expectOneLineFailure (r, "stays above");
+    EXPECT_FALSE (dir.getChildFile ("loud-out.wav").exists());
+}
+
+// One trim for the whole set: the loudest file meets the target and the others keep their
+// distance from it.
+TEST_F (KavroRenderBatch, SameGainKeepsTheBalanceBetweenFiles)
+{
+    writeAudio ("loud.wav", { interSamplePeaks (48000.0, 0.3, 0.5f) }, 24);
+    writeAudio ("soft.wav", { interSamplePeaks (48000.0, 0.3, 0.05f) }, 24);
+    const double before = truePeakOf ("loud.wav") - truePeakOf ("soft.wav");
+    ASSERT_TRUE (dir.getChildFile ("out").createDirectory());
+
+    const auto r = run ({ "--target-tp", "-2", "--same-gain", path ("loud.wav"), path ("soft.wav"), "--out-dir", path ("out") });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    const double loud = truePeakOf ("out/loud.wav"), soft = truePeakOf ("out/soft.wav");
+    EXPECT_LE (loud, -2.0);
+    EXPECT_GE (loud, -2.05);
+    EXPECT_NEAR (loud - soft, before, 0.001);
+
+    // The report shows the one trim for both.
+    EXPECT_EQ (r.output.fromFirstOccurrenceOf ("trim applied", false, false).upToFirstOccurrenceOf ("\n", false, false),
+               r.output.fromLastOccurrenceOf ("trim applied", false, false).upToFirstOccurrenceOf ("\n", false, false));
+}
+
+TEST_F (KavroRenderBatch, JsonReportReadsBack)
+{
+    writeAudio ("tone.wav", { interSamplePeaks (48000.0, 0.2, 0.5f), interSamplePeaks (48000.0, 0.2, 0.25f) }, 24);
+    writeAudio ("silent.wav", { std::vector<float> (4800, 0.0f) }, 16);
+
+    const auto r = runForReport ({ "--analyze", "--json", path ("tone.wav"), path ("silent.wav"), path ("missing.wav") });
+    EXPECT_EQ (r.exitCode, 1);
+
+    const auto report = juce::JSON::parse (r.output);
+    ASSERT_TRUE (report.isObject()) << r.output;
+    EXPECT_EQ (report["tool"].toString(), "kavro-render");
+    EXPECT_EQ ((int) report["done"], 2);
+    EXPECT_EQ ((int) report["failed"], 1);
+
+    const auto* files = report["files"].getArray();
+    ASSERT_NE (files, nullptr);
+    ASSERT_EQ (files->size(), 3);
+
+    const auto& tone = (*files)[0];
+    EXPECT_EQ (tone["input"].toString(), path ("tone.wav"));
+    EXPECT_TRUE (tone["output"].isVoid());
+    EXPECT_EQ (tone["result"].toString(), "done");
+    EXPECT_EQ ((int) tone["channels"], 2);
+    EXPECT_EQ ((double) tone["sample_rate"], 48000.0);
+    EXPECT_EQ ((int) tone["bits"], 24);
+    EXPECT_EQ ((int) tone["frames"], 9600);
+    EXPECT_EQ ((double) tone["settings"]["trim_db"], 0.0);
+    const auto& peaks = tone["true_peak_dbtp"];
+    ASSERT_EQ (peaks["channels"].size(), 2);
+    EXPECT_NEAR ((double) peaks["max"], truePeakOf ("tone.wav"), 1.0e-4);
+    EXPECT_GT ((double) peaks["channels"][0], (double) peaks["channels"][1]);
+    EXPECT_FALSE (peaks.hasProperty ("why_null"));
+    EXPECT_LE ((double) tone["sample_peak_dbfs"]["max"], (double) peaks["max"]);
+
+    // Minus infinity is null, and the record says why.
+    const auto& silent = (*files)[1];
+    EXPECT_TRUE (silent["true_peak_dbtp"]["max"].isVoid());
+    EXPECT_TRUE (silent["true_peak_dbtp"]["channels"][0].isVoid());
+    EXPECT_TRUE (silent["true_peak_dbtp"]["why_null"].toString().contains ("minus infinity"));
+    EXPECT_TRUE (silent["sample_peak_dbfs"]["max"].isVoid());
+
+    const auto& missing = (*files)[2];
+    EXPECT_EQ (missing["result"].toString(), "failed");
+    EXPECT_TRUE (missing["error"].toString().contains ("no such file"));
+}
+
+// A bad file among good ones: the good ones are written, the bad one is reported, and the
+// exit says so.
+TEST_F (KavroRenderBatch, OneBadFileDoesNotStopTheOthers)
+{
+    writeAudio ("a.wav", { ramp (3000, 0.5f) }, 16);
+    dir.getChildFile ("b.wav").replaceWithText ("not audio");
+    writeAudio ("c.wav", { ramp (3000, 0.25f) }, 24);
+    ASSERT_TRUE (dir.getChildFile ("out").createDirectory());
+
+    const auto r = run ({ "--trim", "-3", path ("a.wav"), path ("b.wav"), path ("c.wav"), "--out-dir", path ("out"), "--suffix", "-3dB" });
+    EXPECT_EQ (r.exitCode, 1);
+    EXPECT_TRUE (r.output.contains ("kavro-render: cannot read '" + path ("b.wav") + "'")) << r.output;
+    EXPECT_TRUE (r.output.contains ("3 files: 2 done, 1 failed")) << r.output;
+
+    EXPECT_TRUE (dir.getChildFile ("out/a-3dB.wav").existsAsFile());
+    EXPECT_TRUE (dir.getChildFile ("out/c-3dB.wav").existsAsFile());
+    EXPECT_FALSE (dir.getChildFile ("out/b-3dB.wav").exists());
+    EXPECT_EQ (dir.getChildFile ("out").getNumberOfChildFiles (juce::File::findFiles), 2);
+}
+
+TEST_F (KavroRenderBatch, AnalysisWritesNothing)
+{
+    writeAudio ("a.wav", { ramp (3000, 0.5f) }, 16);
+    writeAudio ("b.wav", { ramp (3000, 0.5f), ramp (3000, 0.1f) }, 24);
+    const auto before = snapshot();
+
+    const auto r = run ({ "--analyze", "--trim", "-6", path ("a.wav"), path ("b.wav") });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_TRUE (snapshot() == before);
+    EXPECT_EQ (r.output.indexOf ("output:   none (analysis only)"), r.output.indexOf ("output:"));
+    EXPECT_TRUE (r.output.contains ("sample peak:   ")) << r.output;
+    EXPECT_TRUE (r.output.contains ("a.wav (WAV file, mono, 48000 Hz, 16-bit, 3000 samples)")) << r.output;
+}
+
+// Outputs never land on an input of the batch, and two inputs never share an output.
+TEST_F (KavroRenderBatch, OutputNamesAreCheckedAcrossTheBatch)
+{
+    ASSERT_TRUE (dir.getChildFile ("one").createDirectory() && dir.getChildFile ("two").createDirectory());
+    writeAudio ("one/x.wav", { ramp (1000, 0.5f) });
+    writeAudio ("two/x.wav", { ramp (1000, 0.5f) });
+    writeAudio ("x-k.wav", { ramp (1000, 0.5f) });
+    writeAudio ("x.wav", { ramp (1000, 0.5f) });
+
+    auto r = run ({ path ("one/x.wav"), path ("two/x.wav"), "--out-dir", path (".") });
+    EXPECT_EQ (r.exitCode, 2) << r.output;
+    EXPECT_TRUE (r.output.contains ("would both write")) << r.output;
+
+    // x.wav would become x-k.wav, which is the next input: refused; x-k.wav itself goes on.
+    const auto before = dir.getChildFile ("x-k.wav").loadFileAsString();
+    r = run ({ "--trim", "-1", path ("x.wav"), path ("x-k.wav"), "--out-dir", path ("."), "--suffix", "-k" });
+    EXPECT_EQ (r.exitCode, 1) << r.output;
+    EXPECT_TRUE (r.output.contains ("is an input of this run")) << r.output;
+    EXPECT_EQ (dir.getChildFile ("x-k.wav").loadFileAsString(), before);
+    EXPECT_TRUE (dir.getChildFile ("x-k-k.wav").existsAsFile());
+
+    // With no suffix in the input's own folder, every output would be its input.
+    r = run ({ "--trim", "-1", path ("x.wav"), "--out-dir", path (".") });
+    EXPECT_EQ (r.exitCode, 1) << r.output;
+}
+
+TEST_F (KavroRenderBatch, BadBatchCommandLinesExitTwo)
+{
+    writeAudio ("a.wav", { ramp (100, 0.5f) });
+    writeAudio ("b.wav", { ramp (100, 0.5f) });
+
+    for (const auto& args : { juce::StringArray { path ("a.wav"), path ("b.wav"), "-o", path ("o.wav") },
+                              juce::StringArray { "--same-gain", path ("a.wav"), "-o", path ("o.wav") },
+                              juce::StringArray { "--analyze", path ("a.wav"), "-o", path ("o.wav") },
+                              juce::StringArray { "--analyze", "--save-state", path ("s"), path ("a.wav") },
+                              juce::StringArray { "--suffix", "-x", path ("a.wav"), "-o", path ("o.wav") },
+                              juce::StringArray { "--suffix", "a/b", path ("a.wav"), "--out-dir", path (".") },
+                              juce::StringArray { "--save-state", path ("s"), path ("a.wav"), path ("b.wav"), "--out-dir", path (".") },
+                              juce::StringArray { path ("a.wav"), "--out-dir", path ("a.wav") },
+                              juce::StringArray { "--target-tp", "3", path ("a.wav"), "-o", path ("o.wav") },
+                              juce::StringArray { "--target-tp", "x", path ("a.wav"), "-o", path ("o.wav") },
+                              juce::StringArray { "--analyze" },
+                              juce::StringArray { "-o", path ("o.wav"), "--out-dir", path ("."), path ("a.wav") } })
+    {
+        SCOPED_TRACE (args.joinIntoString (" "));
+        const auto r = run (args);
+        EXPECT_EQ (r.exitCode, 2) << r.output;
+        EXPECT_TRUE (r.output.startsWith ("kavro-render: ")) << r.output;
+    }
+}
+
+// The progress bar is for a person at a terminal; a pipe gets nothing on standard error.
+TEST_F (KavroRenderBatch, ProgressOnlyOnATerminal)
+{
+    writeAudio ("a.wav", { ramp (48000, 0.5f) }, 24);
+    const auto quiet = runWith ({}, { "--trim", "-1", path ("a.wav"), "-o", path ("o.wav") }, juce::ChildProcess::wantStdErr);
+    EXPECT_EQ (quiet.exitCode, 0);
+    EXPECT_EQ (quiet.output, "");
+
+    if (! juce::File ("/usr/bin/script").existsAsFile())
+        GTEST_SKIP() << "no script(1) to give the tool a terminal";
+
+    const auto command = juce::String (KAVRO_RENDER_PATH).quoted() + " --trim -1 " + path ("a.wav").quoted() + " -o " + path ("t.wav").quoted()
+                         + " >/dev/null";
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (juce::StringArray { "/usr/bin/script", "-qefc", command, "/dev/null" }));
+    const auto onTerminal = process.readAllProcessOutput();
+    process.waitForProcessToFinish (30000);
+    EXPECT_EQ (process.getExitCode(), 0u);
+    EXPECT_TRUE (onTerminal.contains ("100% a.wav")) << onTerminal;
+}

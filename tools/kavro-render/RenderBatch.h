@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#pragma once
+
+#include "RenderOptions.h"
+#include "RenderResult.h"
+
+#include <functional>
+#include <vector>
+
+/** Every input of a command line, one after another: a failing file is recorded and the
+    others go on. With a true-peak target each file is measured first and the trim that
+    lands it on the target is applied (one trim for all with --same-gain).
+*/
+class RenderBatch
+{
+public:
+    explicit RenderBatch (const RenderOptions& options);
+
+    /** Called as work goes on: the input, the share of it done (0 to 1). */
+    std::function<void (const juce::File&, double)> onProgress;
+
+    std::vector<RenderResult> run();
+
+    /** The trim that brings a true peak of measuredDb (at 0 dB trim) to the target without
+        passing it: rounded down to the trim's step, within its range. */
+    static float trimForTarget (double measuredDb, double targetDb);
+
+private:
+    /** One input's job; with a ceiling in dBTP, overshot tells whether the output stayed above it. */
+    RenderResult runOne (const juce::File& input, std::optional<float> trim, std::optional<double> ceiling, bool* overshot);
+    RenderResult renderToTarget (const juce::File& input, float trim, bool mayLower);
+
+    const RenderOptions& options;
+};

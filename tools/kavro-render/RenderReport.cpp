@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#include "RenderReport.h"
+
+#include "plugin/Identity.h"
+#include "plugin/LevelText.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace
+{
+const juce::String dot { juce::CharPointer_UTF8 (" \xc2\xb7 ") };
+
+juce::String onOff (bool on, const char* whenOn, const char* whenOff)
+{
+    return on ? whenOn : whenOff;
+}
+
+void textBlock (juce::String& out, const RenderResult& r)
+{
+    const auto channels = r.channels == 1 ? juce::String ("mono") : juce::String ("stereo");
+    out << "input:    " << r.input.getFileName() << " (" << r.format << ", " << channels << ", "
+        << juce::String (r.sampleRate, 0) << " Hz, " << r.bits << "-bit, " << juce::String (r.frames) << " samples)\n";
+    out << "settings: trim " << formatTrimDb (r.trimDb) << dot << "polarity L " << onOff (r.invL, "inverted", "normal")
+        << dot << "polarity R " << onOff (r.invR, "inverted", "normal") << dot << "mono " << onOff (r.mono, "on", "off")
+        << dot << "balance " << formatNumber (r.balance, 0) << dot << "block " << r.blockSize << "\n";
+
+    if (r.targetTruePeak)
+        out << "target:   " << formatNumber (*r.targetTruePeak, 1) << " dBTP" << dot << "trim applied "
+            << formatTrimDb (r.trimDb) << "\n";
+
+    if (r.output == juce::File())
+        out << "output:   none (analysis only)\n";
+    else
+        out << "output:   " << r.output.getFileName() << " (" << r.outputFormat << ", " << r.outputBits << "-bit"
+            << (r.outputIsFloat ? " float" : "") << ")\n";
+
+    const char* labels[] = { "true peak L:   ", "true peak R:   " };
+
+    for (int c = 0; c < r.channels; ++c)
+        out << (r.channels == 1 ? "true peak:     " : labels[c]) << formatPeakDb (r.truePeak[(size_t) c]) << " dBTP\n";
+
+    out << "true peak max: " << formatPeakDb (r.truePeakMax) << " dBTP\n";
+    out << "sample peak:   " << formatPeakDb (r.samplePeakMax) << " dBFS\n";
+}
+
+//==============================================================================
+juce::String jsonString (const juce::String& s)
+{
+    juce::String out ("\"");
+
+    for (auto p = s.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c == '"' || c == '\\')
+            out << "\\" << juce::String::charToString (c);
+        else if (c == '\n')
+            out << "\\n";
+        else if (c == '\t')
+            out << "\\t";
+        else if (c < 0x20)
+            out << "\\u" << juce::String::toHexString ((int) c).paddedLeft ('0', 4);
+        else
+            out << juce::String::charToString (c);
+    }
+
+    return out + "\"";
+}
+
+/** The shortest text that reads back as the same double, with a decimal point whatever the
+    locale. */
+juce::String jsonNumber (double v)
+{
+    char text[32];
+    const auto end = std::to_chars (text, text + sizeof (text), v).ptr;
+    return juce::String (text, (size_t) (end - text));
+}
+
+juce::String jsonBool (bool b) { return b ? "true" : "false"; }
+
+juce::String jsonFile (const juce::File& f)
+{
+    return f == juce::File() ? juce::String ("null") : jsonString (f.getFullPathName());
+}
+
+/** Levels in dB per channel and their maximum; minus infinity (silence) is null, and then a
+    field says so. */
+juce::String jsonLevels (const RenderResult& r, const std::array<float, 2>& channels, float max)
+{
+    bool anyNull = false;
+    const auto level = [&anyNull] (float linear)
+    {
+        if (linear > 0.0f)
+            return jsonNumber (20.0 * std::log10 ((double) linear));
+
+        anyNull = true;
+        return juce::String ("null");
+    };
+
+    juce::StringArray perChannel;
+
+    for (int c = 0; c < r.channels; ++c)
+        perChannel.add (level (channels[(size_t) c]));
+
+    juce::String out;
+    out << "{ \"channels\": [" << perChannel.joinIntoString (", ") << "], \"max\": " << level (max);
+
+    if (anyNull)
+        out << ", \"why_null\": \"silence: no sample above zero, so the level is minus infinity\"";
+
+    return out + " }";
+}
+
+juce::String jsonRecord (const RenderResult& r)
+{
+    const bool done = r.error.isEmpty();
+    const bool opened = r.frames >= 0;
+    juce::StringArray fields;
+    fields.add ("\"input\": " + jsonFile (r.input));
+    fields.add ("\"output\": " + jsonFile (done ? r.output : juce::File()));
+    fields.add ("\"result\": " + jsonString (done ? "done" : "failed"));
+    fields.add ("\"error\": " + (done ? juce::String ("null") : jsonString (r.error)));
+
+    if (opened)
+    {
+        fields.add ("\"format\": " + jsonString (r.format));
+        fields.add ("\"channels\": " + juce::String (r.channels));
+        fields.add ("\"sample_rate\": " + jsonNumber (r.sampleRate));
+        fields.add ("\"bits\": " + juce::String (r.bits));
+        fields.add ("\"frames\": " + juce::String (r.frames));
+    }
+
+    if (done && r.output != juce::File())
+        fields.add ("\"written\": { \"format\": " + jsonString (r.outputFormat) + ", \"bits\": " + juce::String (r.outputBits)
+                    + ", \"float\": " + jsonBool (r.outputIsFloat) + " }");
+
+    if (opened)
+        fields.add ("\"settings\": { \"trim_db\": " + jsonNumber (r.trimDb) + ", \"polarity_l_inverted\": " + jsonBool (r.invL)
+                    + ", \"polarity_r_inverted\": " + jsonBool (r.invR) + ", \"mono\": " + jsonBool (r.mono)
+                    + ", \"balance\": " + jsonNumber (r.balance) + ", \"block\": " + juce::String (r.blockSize)
+                    + ", \"target_tp_dbtp\": " + (r.targetTruePeak ? jsonNumber (*r.targetTruePeak) : juce::String ("null")) + " }");
+
+    if (done)
+    {
+        fields.add ("\"true_peak_dbtp\": " + jsonLevels (r, r.truePeak, r.truePeakMax));
+        fields.add ("\"sample_peak_dbfs\": " + jsonLevels (r, r.samplePeak, r.samplePeakMax));
+    }
+
+    return "    { " + fields.joinIntoString (",\n      ") + " }";
+}
+} // namespace
+
+namespace RenderReport
+{
+juce::String text (const std::vector<RenderResult>& results)
+{
+    juce::String out;
+    out << Identity::name << " " << Identity::version << dot << "kavro-render\n";
+    int failed = 0;
+
+    for (const auto& r : results)
+    {
+        if (r.error.isNotEmpty())
+        {
+            ++failed;
+            continue;
+        }
+
+        if (results.size() > 1)
+            out << "\n";
+
+        textBlock (out, r);
+    }
+
+    if (results.size() > 1)
+        out << "\n"
+            << (int) results.size() << " files: " << (int) results.size() - failed << " done, " << failed << " failed\n";
+
+    return out;
+}
+
+juce::String json (const std::vector<RenderResult>& results)
+{
+    juce::StringArray records;
+    int failed = 0;
+
+    for (const auto& r : results)
+    {
+        records.add (jsonRecord (r));
+        failed += r.error.isNotEmpty() ? 1 : 0;
+    }
+
+    juce::String out;
+    out << "{\n  \"tool\": \"kavro-render\",\n  \"version\": " << jsonString (Identity::version) << ",\n  \"files\": [\n"
+        << records.joinIntoString (",\n") << "\n  ],\n  \"done\": " << (int) results.size() - failed
+        << ",\n  \"failed\": " << failed << "\n}\n";
+    return out;
+}
+} // namespace RenderReport

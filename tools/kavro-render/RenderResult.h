@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <optional>
+
+/** What one input's run did and measured, for the text and the JSON report. */
+struct RenderResult
+{
+    juce::File input, output; // output: none when only analysing
+    juce::String error; // empty when the file was done
+
+    // The input as read.
+    juce::String format;
+    int channels = 0;
+    double sampleRate = 0.0;
+    int bits = 0;
+    juce::int64 frames = -1; // -1 until the file was opened
+
+    // The output as written.
+    juce::String outputFormat;
+    int outputBits = 0;
+    bool outputIsFloat = false;
+
+    // The settings applied.
+    float trimDb = 0.0f, balance = 0.0f;
+    bool invL = false, invR = false, mono = false;
+    int blockSize = 0;
+    std::optional<double> targetTruePeak;
+
+    // Levels of the output, linear (1.0 = 0 dB), per channel and the largest.
+    std::array<float, 2> truePeak {};
+    float truePeakMax = 0.0f;
+    std::array<float, 2> samplePeak {};
+    float samplePeakMax = 0.0f;
+
+    bool measured() const noexcept { return frames >= 0 && error.isEmpty(); }
+};
