@@ -16,6 +16,7 @@ packages=(
   fonts-dejavu-core xvfb xauth lilv-utils lv2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev sox locales
+  help2man lintian
 )
 if [ "${KAVRO_WITH_ARDOUR:-1}" = 1 ]; then packages+=(ardour); fi
 
