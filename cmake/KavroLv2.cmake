@@ -4,6 +4,10 @@
 # file of whoever builds it. The framework runs the target named juce_lv2_helper for that
 # step, and makes its own only when no such target exists yet: ours is its helper wrapped
 # in a neutral environment (kavro-lv2-ttl.sh.in), so every build writes the same files.
+# Their parameter names are therefore the English ones. LV2 hosts read names from these files,
+# never from the running plug-in, so they cannot follow the language chosen in the plug-in's
+# settings file; language-tagged names would follow the host's locale instead, which the
+# framework's writer cannot produce from one processor.
 # Include before juce_add_plugin.
 
 get_target_property(kavro_juce_modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
