@@ -13,9 +13,10 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
   libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev
   libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev
-  fonts-dejavu-core xvfb xauth lilv-utils
+  fonts-dejavu-core xvfb xauth lilv-utils lv2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev sox locales
+  help2man lintian
 )
 if [ "${KAVRO_WITH_ARDOUR:-1}" = 1 ]; then packages+=(ardour); fi
 

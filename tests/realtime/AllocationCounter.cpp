@@ -8,6 +8,9 @@
 #include <functional>
 #include <new>
 
+#include <dlfcn.h>
+#include <pthread.h>
+
 extern "C"
 {
 void* __libc_malloc (std::size_t);
@@ -20,7 +23,7 @@ void __libc_free (void*);
 namespace
 {
 thread_local bool armed = false;
-std::atomic<std::size_t> allocations { 0 };
+std::atomic<std::size_t> allocations { 0 }, heapReleases { 0 }, mutexLocks { 0 };
 
 constexpr std::size_t maxCallers = 64;
 std::atomic<const void*> callers[maxCallers] {};
@@ -44,6 +47,18 @@ inline void note (const void* caller) noexcept
             callers[index].store (caller, std::memory_order_relaxed);
     }
 }
+
+inline void noteCall (std::atomic<std::size_t>& counter, const void* caller) noexcept
+{
+    if (armed && inRange (caller))
+        counter.fetch_add (1, std::memory_order_relaxed);
+}
+
+void release (void* p, const void* caller) noexcept
+{
+    noteCall (heapReleases, caller);
+    __libc_free (p);
+}
 } // namespace
 
 namespace AllocationCounter
@@ -52,7 +67,15 @@ bool isCounting() noexcept { return true; }
 void arm() noexcept { armed = true; }
 void disarm() noexcept { armed = false; }
 std::size_t count() noexcept { return allocations.load(); }
-void clear() noexcept { allocations = 0; }
+void clear() noexcept
+{
+    allocations = 0;
+    heapReleases = 0;
+    mutexLocks = 0;
+}
+
+std::size_t releases() noexcept { return heapReleases.load(); }
+std::size_t blockingLocks() noexcept { return mutexLocks.load(); }
 std::size_t numCallers() noexcept { return std::min (allocations.load(), maxCallers); }
 const void* caller (std::size_t index) noexcept { return index < maxCallers ? callers[index].load() : nullptr; }
 
@@ -109,7 +132,24 @@ int posix_memalign (void** out, std::size_t alignment, std::size_t size)
 
 void free (void* p)
 {
-    __libc_free (p);
+    release (p, __builtin_return_address (0));
+}
+
+// The C library's own, found once; glibc takes its internal locks without this entry point.
+int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    using Lock = int (*) (pthread_mutex_t*);
+    static std::atomic<Lock> real { nullptr };
+    auto lock = real.load (std::memory_order_acquire);
+
+    if (lock == nullptr)
+    {
+        lock = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+        real.store (lock, std::memory_order_release);
+    }
+
+    noteCall (mutexLocks, __builtin_return_address (0));
+    return lock (mutex);
 }
 }
 
@@ -146,11 +186,11 @@ void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return a
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocate (size, __builtin_return_address (0)); }
 void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a, __builtin_return_address (0)); }
 void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a, __builtin_return_address (0)); }
-void operator delete (void* p) noexcept { free (p); }
-void operator delete[] (void* p) noexcept { free (p); }
-void operator delete (void* p, std::size_t) noexcept { free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { free (p); }
+void operator delete (void* p) noexcept { release (p, __builtin_return_address (0)); }
+void operator delete[] (void* p) noexcept { release (p, __builtin_return_address (0)); }
+void operator delete (void* p, std::size_t) noexcept { release (p, __builtin_return_address (0)); }
+void operator delete[] (void* p, std::size_t) noexcept { release (p, __builtin_return_address (0)); }
+void operator delete (void* p, std::align_val_t) noexcept { release (p, __builtin_return_address (0)); }
+void operator delete[] (void* p, std::align_val_t) noexcept { release (p, __builtin_return_address (0)); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p, __builtin_return_address (0)); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p, __builtin_return_address (0)); }

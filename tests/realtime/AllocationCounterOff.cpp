@@ -10,6 +10,8 @@ void arm() noexcept {}
 void disarm() noexcept {}
 std::size_t count() noexcept { return 0; }
 void clear() noexcept {}
+std::size_t releases() noexcept { return 0; }
+std::size_t blockingLocks() noexcept { return 0; }
 std::size_t numCallers() noexcept { return 0; }
 const void* caller (std::size_t) noexcept { return nullptr; }
 void countOnlyCallersIn (const void*, const void*) noexcept {}

@@ -279,6 +279,52 @@ TEST_P (HostTorture, AllocationCounterSeesThePluginsOwnAllocations)
     AllocationCounter::countOnlyCallersIn (nullptr, nullptr);
 
     EXPECT_GT (AllocationCounter::count(), 0u);
+    // Its state save also frees what it made and locks the parameter tree's state.
+    EXPECT_GT (AllocationCounter::releases(), 0u);
+    EXPECT_GT (AllocationCounter::blockingLocks(), 0u);
+    AllocationCounter::clear();
+}
+
+// The LV2 wrapper's audio callback as a real-time checker sees it: no call to the heap, not
+// even a free of nothing, and no lock it could wait on. Without automation: a parameter
+// change reaches the parameter's listener list, which the framework guards with a lock.
+// (The VST3 wrapper still waits on the callback lock; this holds for LV2 alone.)
+TEST (HostTortureLv2, PlayingNeitherCallsTheHeapNorWaitsOnALock)
+{
+    if (! AllocationCounter::isCounting())
+        GTEST_SKIP() << "this build checks for leaks instead of counting allocations";
+
+    const auto lv2 = builtFormats().back();
+    ASSERT_FALSE (lv2.isVst3());
+    HostedPlugin hosted (lv2);
+    ASSERT_TRUE (hosted.isLoaded()) << hosted.getError();
+    ASSERT_TRUE (hosted.prepare (2, 48000.0, 1024));
+
+    // A first block unwatched: a thread's first use of the library's thread-local variables.
+    std::vector<std::vector<float>> block (2, std::vector<float> (64, 0.25f));
+    hosted.process (block);
+
+    // Blocks of changing length, the longest first and again after shorter ones.
+    std::vector<std::vector<std::vector<float>>> blocks;
+
+    for (const auto length : { 1024, 1, 333, 1024, 64 })
+        blocks.emplace_back (2, std::vector<float> ((size_t) length, 0.5f));
+
+    const auto range = bundleLibraryRange (juce::File (lv2.bundle));
+    ASSERT_NE (range.first, nullptr);
+    AllocationCounter::clear();
+    AllocationCounter::countOnlyCallersIn (range.first, range.second);
+    AllocationCounter::arm();
+
+    for (auto& audio : blocks)
+        hosted.process (audio);
+
+    AllocationCounter::disarm();
+    AllocationCounter::countOnlyCallersIn (nullptr, nullptr);
+
+    EXPECT_EQ (AllocationCounter::count(), 0u) << describeCallers();
+    EXPECT_EQ (AllocationCounter::releases(), 0u);
+    EXPECT_EQ (AllocationCounter::blockingLocks(), 0u);
     AllocationCounter::clear();
 }
 
