@@ -258,21 +258,27 @@ TEST_F (KavroRender, FailedWriteChangesNoFile)
     dir.getChildFile ("s.kavro").replaceWithText ("an earlier state");
     const auto before = snapshot();
 
-    // A file size limit of 64 KiB (dash counts 512-byte blocks): the output needs 384 KB.
-    const juce::StringArray limited { "/bin/sh", "-c", "ulimit -f 128 && exec \"$0\" \"$@\"" };
+    // A file size limit of 64 KiB: the output needs 384 KB.
+    const juce::StringArray limited { "prlimit", "--fsize=65536" };
     auto r = runWith (limited, { "--save-state", path ("s.kavro"), path ("in.wav"), path ("out.wav") });
     expectOneLineFailure (r, "write error");
     EXPECT_TRUE (snapshot() == before) << "no file replaced, no temporary file left";
 
-    // Just below the whole file: the data fits, the header written last does not.
+    // Just below the whole file: the last bytes, flushed when the file is finished, do not fit.
     writeAudio ("small.wav", { ramp (7000, 0.5f) }, 16);
-    const auto small = dir.getChildFile ("small.wav").getSize();
+    ASSERT_EQ (run ({ "--trim", "-1", path ("small.wav"), path ("probe.wav") }).exitCode, 0);
+    const auto whole = dir.getChildFile ("probe.wav").getSize();
+    dir.getChildFile ("probe.wav").deleteFile();
     const auto smallBefore = snapshot();
-    const juce::StringArray justBelow { "/bin/sh", "-c", "ulimit -f " + juce::String (small / 512) + " && exec \"$0\" \"$@\"" };
-    ASSERT_GT (small % 512, 0);
-    r = runWith (justBelow, { path ("small.wav"), path ("out.wav") });
-    expectOneLineFailure (r, "write error");
-    EXPECT_TRUE (snapshot() == smallBefore);
+
+    for (const auto& trim : { "-1", "0" }) // written by the audio writer, and copied
+    {
+        SCOPED_TRACE (trim);
+        const juce::StringArray justBelow { "prlimit", "--fsize=" + juce::String (whole - 1) };
+        r = runWith (justBelow, { "--trim", trim, path ("small.wav"), path ("out.wav") });
+        expectOneLineFailure (r, "write error");
+        EXPECT_TRUE (snapshot() == smallBefore);
+    }
 
     // The state file cannot be written: the audio is not replaced either.
     r = run ({ "--save-state", path ("no/such/folder/s.kavro"), path ("in.wav"), path ("out.wav") });

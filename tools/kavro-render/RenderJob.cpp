@@ -363,8 +363,7 @@ juce::String RenderJob::render (StagedFile* audio)
             if (floatIn)
                 std::memcpy (samples, inPointers[(size_t) c], sizeof (float) * (size_t) n);
             else
-                for (int i = 0; i < n; ++i)
-                    samples[i] = SampleConversion::toFloat (inPointers[(size_t) c][i]);
+                SampleConversion::toFloat (inPointers[(size_t) c], samples, n);
         }
 
         processor.processBlock (buffer, midi);
@@ -387,8 +386,7 @@ juce::String RenderJob::render (StagedFile* audio)
         }
 
         for (int c = 0; c < numChannels; ++c)
-            for (int i = 0; i < n; ++i)
-                out[(size_t) (c * block + i)] = SampleConversion::toInteger (buffer.getSample (c, i), outputBits);
+            SampleConversion::toInteger (buffer.getReadPointer (c), out.data() + c * block, n, outputBits);
 
         if (! writer->write (outPointers.data(), n))
             return writeError;

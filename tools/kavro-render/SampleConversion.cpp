@@ -1,22 +1,30 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "SampleConversion.h"
 
-#include <cmath>
-
 namespace SampleConversion
 {
-float toFloat (juce::int32 leftJustified) noexcept
+void toFloat (const juce::int32* in, float* out, int numSamples) noexcept
 {
-    return static_cast<float> (static_cast<double> (leftJustified) * (1.0 / 2147483648.0));
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = static_cast<float> (static_cast<double> (in[i]) * (1.0 / 2147483648.0));
 }
 
-juce::int32 toInteger (float x, int bits) noexcept
+void toInteger (const float* in, juce::int32* out, int numSamples, int bits) noexcept
 {
-    if (std::isnan (x))
-        return 0;
+    const auto steps = static_cast<double> (juce::int64 { 1 } << (bits - 1));
+    const auto shift = juce::int64 { 1 } << (32 - bits);
 
-    const double steps = std::ldexp (1.0, bits - 1);
-    const double rounded = std::round (juce::jlimit (-steps, steps - 1.0, static_cast<double> (x) * steps));
-    return static_cast<juce::int32> (static_cast<juce::int64> (rounded) * (juce::int64 { 1 } << (32 - bits)));
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto v = static_cast<double> (in[i]) * steps;
+
+        if (v != v)
+            v = 0.0;
+
+        // A float has 24 significant bits, so v ± 0.5 is exact and truncating it rounds
+        // halves away from zero; this is the whole cost of the conversion, so no library call.
+        v = juce::jlimit (-steps, steps - 1.0, v);
+        out[i] = static_cast<juce::int32> (static_cast<juce::int64> (v + (v < 0.0 ? -0.5 : 0.5)) * shift);
+    }
 }
 } // namespace SampleConversion

@@ -11,11 +11,11 @@
 */
 namespace SampleConversion
 {
-/** A left-justified sample as a float, v / 2^31: exact for depths up to 24 bits. */
-float toFloat (juce::int32 leftJustified) noexcept;
+/** Left-justified samples as floats, v / 2^31: exact for depths up to 24 bits. */
+void toFloat (const juce::int32* in, float* out, int numSamples) noexcept;
 
-/** A float as a left-justified sample of the given depth (8 to 32 bits): x · 2^(bits−1),
+/** Floats as left-justified samples of the given depth (8 to 32 bits): x · 2^(bits−1),
     rounded to the nearest integer (halves away from zero), clamped to the depth's range,
     then shifted up to 32 bits. The inverse of toFloat at that depth; NaN gives 0. */
-juce::int32 toInteger (float x, int bits) noexcept;
+void toInteger (const float* in, juce::int32* out, int numSamples, int bits) noexcept;
 } // namespace SampleConversion
