@@ -1,10 +1,14 @@
 # The plug-in's own sources, one class per file pair, by subsystem.
-set(KAVRO_SOURCES
+
+# The signal processing core, built without the framework.
+set(KAVRO_DSP_SOURCES
     dsp/GainStage.cpp
     dsp/TruePeakDetector.cpp
     dsp/Simd.cpp
     dsp/SimdSse2.cpp
-    dsp/SimdAvx2.cpp
+    dsp/SimdAvx2.cpp)
+
+set(KAVRO_SOURCES
     plugin/KavroAudioProcessor.cpp
     plugin/ParameterLayout.cpp
     plugin/LevelText.cpp
