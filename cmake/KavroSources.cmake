@@ -6,7 +6,8 @@ set(KAVRO_DSP_SOURCES
     dsp/TruePeakDetector.cpp
     dsp/Simd.cpp
     dsp/SimdSse2.cpp
-    dsp/SimdAvx2.cpp)
+    dsp/SimdAvx2.cpp
+    dsp/MeterModel.cpp)
 
 set(KAVRO_SOURCES
     plugin/KavroAudioProcessor.cpp

@@ -3,6 +3,7 @@
 
 #include "EditorTexts.h"
 #include "MonoFont.h"
+#include "dsp/MeterModel.h"
 #include "plugin/LevelText.h"
 #include "ui/BoldFont.h"
 #include "ui/tema/Palette.h"
@@ -19,14 +20,13 @@ constexpr float barGap = 6.0f;
 
 float levelY (float dB, juce::Rectangle<float> bars) noexcept
 {
-    const float c = juce::jlimit (bottomDb, topDb, dB);
-    return bars.getY() + bars.getHeight() * (topDb - c) / (topDb - bottomDb);
+    constexpr auto top = MeterModel::topDb, bottom = MeterModel::bottomDb;
+    return bars.getY() + bars.getHeight() * (top - MeterModel::clampToScale (dB)) / (top - bottom);
 }
 
 float fallBack (float shownDb, float linearPeak) noexcept
 {
-    const float d = linearPeak > 0.0f ? 20.0f * std::log10 (linearPeak) : silenceDb;
-    return std::max (shownDb - fallPerTick, d);
+    return MeterModel::fall (shownDb, MeterModel::toDb (linearPeak), MeterModel::fallPerTick);
 }
 
 juce::String readoutText (float maxPeak)
@@ -36,7 +36,7 @@ juce::String readoutText (float maxPeak)
 
 juce::Colour readoutColour (float maxPeak)
 {
-    return maxPeak > 1.0f ? ui::tema::alerta : ui::tema::colour (ColourRole::texto);
+    return MeterModel::isOverload (maxPeak) ? ui::tema::alerta : ui::tema::colour (ColourRole::texto);
 }
 
 juce::Colour tickColour()
@@ -88,7 +88,7 @@ void paint (juce::Graphics& g, const Areas& areas, const float* shownDb, int num
 
         const float v = shownDb[i];
 
-        if (v > bottomDb)
+        if (v > MeterModel::bottomDb)
         {
             const float yv = levelY (v, bars);
             const float top = std::max (y0, yv);

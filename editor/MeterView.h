@@ -8,31 +8,22 @@
     in; these functions keep nothing. Message thread. */
 namespace MeterView
 {
-/** Top and bottom of the scale, in dBTP. */
-inline constexpr float topDb = 3.0f;
-inline constexpr float bottomDb = -60.0f;
-
-/** How far a bar falls per timer tick, in dB: about 20 dB a second at 33 ms. */
-inline constexpr float fallPerTick = 0.6666667f;
-
-/** The level of silence; the shown level never falls below it. */
-inline constexpr float silenceDb = -1000.0f;
-
 /** The scale values that carry a label and a tick. */
 inline constexpr float scaleMarks[] { 0.0f, -6.0f, -12.0f, -18.0f, -24.0f, -36.0f, -48.0f, -60.0f };
 
-/** Vertical position of a level in the bar area: +3 dBTP at its top edge, −60 at its bottom
-    edge, linear in dB; levels outside the scale are drawn at its ends. */
+/** Vertical position of a level in the bar area: the top of the meter's scale at its top
+    edge, the bottom at its bottom edge, linear in dB; levels outside the scale are drawn at
+    its ends. */
 float levelY (float dB, juce::Rectangle<float> bars) noexcept;
 
 /** One tick of a bar: a new peak (linear, 0 = nothing measured) that is higher shows at once,
-    otherwise the bar falls by fallPerTick. */
+    otherwise the bar falls by the meter's fall per tick. */
 float fallBack (float shownDb, float linearPeak) noexcept;
 
 /** The maximum readout: the peak in dBTP and the unit, e.g. "−6,0 dBTP". */
 juce::String readoutText (float maxPeak);
 
-/** Colour of the readout: the alert colour above 0 dBTP, else the palette's text colour. */
+/** Colour of the readout: the alert colour for an overload, else the palette's text colour. */
 juce::Colour readoutColour (float maxPeak);
 
 /** Colour of the scale ticks: the plate colour lightened. */

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "KavroEmbedImpl.h"
 
+#include "dsp/MeterModel.h"
 #include "plugin/ParameterLayout.h"
 
 #include "plugin/KavroAudioProcessor.h"
@@ -166,8 +167,7 @@ int KavroEmbed::Impl::paintView (reaper::EmbedBitmap* bitmap, const void* drawIn
     const float peak1 = processor.embedPeak[1].exchange (0.0f);
     const float peak0 = processor.embedPeak[0].exchange (0.0f);
     const float peak = juce::jmax (peak1, peak0);
-    const float peakDb = peak > 0.0f ? 20.0f * std::log10 (peak) : -1000.0f;
-    shownLevelDb = juce::jmax (shownLevelDb - static_cast<float> (20.0 * dt), peakDb);
+    shownLevelDb = MeterModel::fall (shownLevelDb, MeterModel::toDb (peak), static_cast<float> (MeterModel::fallDbPerSecond * dt));
 
     // No editor may have been opened in this process yet.
     if (ui::tema::generation() == 0)
@@ -178,7 +178,7 @@ int KavroEmbed::Impl::paintView (reaper::EmbedBitmap* bitmap, const void* drawIn
     const float s = scaleOf (info);
 
     const juce::String key = juce::String (trim, 2) + "|" + formatPeakDb (maxLin) + "|"
-                           + juce::String (juce::roundToInt (juce::jmax (shownLevelDb, -60.0f) * 2.0f)) + "|"
+                           + juce::String (juce::roundToInt (juce::jmax (shownLevelDb, MeterModel::bottomDb) * 2.0f)) + "|"
                            + juce::String (W) + "x" + juce::String (H) + "|" + juce::String (s) + "|"
                            + juce::String (ui::tema::generation());
 
@@ -211,17 +211,18 @@ int KavroEmbed::Impl::paintView (reaper::EmbedBitmap* bitmap, const void* drawIn
         g.setFont (monospaced (valueFontHeight (L)));
         g.drawFittedText (formatTrimDb (trim), rounded (L.value), L.justification, 1, 0.6f);
 
-        g.setColour (maxLin > 1.0f ? ui::tema::alerta : ui::tema::colour (ColourRole::rotulos));
+        g.setColour (MeterModel::isOverload (maxLin) ? ui::tema::alerta : ui::tema::colour (ColourRole::rotulos));
         g.setFont (monospaced (readoutFontHeight (L)));
         g.drawFittedText ("TP " + formatPeakDb (maxLin), rounded (L.readout), L.justification, 1, 0.6f);
 
         g.setColour (ui::tema::colour (ColourRole::placa));
         g.fillRect (L.bar);
 
-        if (shownLevelDb > -60.0f)
+        if (shownLevelDb > MeterModel::bottomDb)
         {
-            const float fraction = (juce::jmin (shownLevelDb, 3.0f) + 60.0f) / 63.0f;
-            g.setColour (shownLevelDb > 0.0f ? ui::tema::alerta : ui::tema::colour (ColourRole::acento));
+            constexpr auto top = MeterModel::topDb, bottom = MeterModel::bottomDb;
+            const float fraction = (MeterModel::clampToScale (shownLevelDb) - bottom) / (top - bottom);
+            g.setColour (MeterModel::isOverloadDb (shownLevelDb) ? ui::tema::alerta : ui::tema::colour (ColourRole::acento));
             g.fillRect (juce::Rectangle<float> (L.bar.getX(), L.bar.getY(),
                                                 juce::jmax (0.0f, L.bar.getWidth() * fraction), L.bar.getHeight()));
         }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "LevelText.h"
 
+#include "dsp/MeterModel.h"
+
 #include <cmath>
 
 namespace
@@ -28,7 +30,7 @@ juce::String formatNumber (double value, int decimals)
 
 juce::String formatPeakDb (float linearPeak)
 {
-    const float dB = linearPeak > 0.0f ? 20.0f * std::log10 (linearPeak) : -1000.0f;
+    const float dB = MeterModel::toDb (linearPeak);
 
     if (dB < -99.0f)
         return minusInfinity;
