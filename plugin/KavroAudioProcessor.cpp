@@ -28,9 +28,6 @@ ParamType* findParameter (juce::AudioProcessorValueTreeState& tree, const char* 
 const juce::Identifier uiWKey { "uiW" };
 const juce::Identifier uiHKey { "uiH" };
 
-/** A damaged blob may repeat an attribute. The tree keeps every copy: lookups (the parameters'
-    own among them) read the first, but a save writes the last, so what was heard and what is
-    saved would differ. Only the first copy is kept, here and in every child. */
 /** A stored editor size as the framework reads an integer (leading space, a sign, the digits
     up to the first other character), if it lies in 1 … maxStoredSize. The framework's own
     reading wraps at 32 bits, so "4294967396" would come back as 100: any number outside the
@@ -59,6 +56,9 @@ std::optional<int> readStoredSize (const juce::String& text)
     return static_cast<int> (value);
 }
 
+/** A damaged blob may repeat an attribute. The tree keeps every copy: lookups (the parameters'
+    own among them) read the first, but a save writes the last, so what was heard and what is
+    saved would differ. Only the first copy is kept, here and in every child. */
 void keepFirstOfRepeatedProperties (juce::ValueTree& tree)
 {
     std::vector<std::pair<juce::Identifier, juce::var>> first;

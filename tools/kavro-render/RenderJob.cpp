@@ -403,7 +403,8 @@ juce::String RenderJob::render (StagedFile* audio)
     if (audio == nullptr)
         return {};
 
-    if (stream != nullptr)
+    // Copying the input: no writer took the stream.
+    if (copyInput)
     {
         juce::FileInputStream source (input);
 
