@@ -297,10 +297,11 @@ std::intptr_t KavroEmbed::Impl::handleMouse (int message, const void* drawInfo)
             if (! dragging)
                 return 0;
 
-            // 200 units cover the whole 48 dB; Shift is ten times finer. The running value is
+            // 200 units cover the whole range; Shift is ten times finer. The running value is
             // not snapped, so fine movements add up.
-            const float v = juce::jlimit (ParamRanges::trimMin, ParamRanges::trimMax,
-                                          dragValueDb + (dragLastY - pos.y) * 48.0f / ((shift ? 10.0f : 1.0f) * 200.0f));
+            constexpr float range = Parameters::trim.maximum - Parameters::trim.minimum;
+            const float v = juce::jlimit (Parameters::trim.minimum, Parameters::trim.maximum,
+                                          dragValueDb + (dragLastY - pos.y) * range / ((shift ? 10.0f : 1.0f) * 200.0f));
             dragValueDb = v;
             dragLastY = pos.y;
             setTrimDb (v);
@@ -341,7 +342,7 @@ std::intptr_t KavroEmbed::Impl::handleMouse (int message, const void* drawInfo)
 void KavroEmbed::Impl::setTrimDb (float dB)
 {
     auto* const trim = processor.trimParam;
-    trim->setValueNotifyingHost (trim->convertTo0to1 (juce::jlimit (ParamRanges::trimMin, ParamRanges::trimMax, dB)));
+    trim->setValueNotifyingHost (trim->convertTo0to1 (juce::jlimit (Parameters::trim.minimum, Parameters::trim.maximum, dB)));
 }
 
 //==============================================================================

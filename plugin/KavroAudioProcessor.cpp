@@ -92,11 +92,11 @@ KavroAudioProcessor::KavroAudioProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, juce::Identifier { Identity::stateType }, createParameterLayout()),
-      trimParam (findParameter<juce::AudioParameterFloat> (parameters, ParamIDs::trim)),
-      invLParam (findParameter<juce::AudioParameterBool> (parameters, ParamIDs::invL)),
-      invRParam (findParameter<juce::AudioParameterBool> (parameters, ParamIDs::invR)),
-      monoParam (findParameter<juce::AudioParameterBool> (parameters, ParamIDs::mono)),
-      balanceParam (findParameter<juce::AudioParameterFloat> (parameters, ParamIDs::balance))
+      trimParam (findParameter<juce::AudioParameterFloat> (parameters, Parameters::trim.id)),
+      invLParam (findParameter<juce::AudioParameterBool> (parameters, Parameters::invL.id)),
+      invRParam (findParameter<juce::AudioParameterBool> (parameters, Parameters::invR.id)),
+      monoParam (findParameter<juce::AudioParameterBool> (parameters, Parameters::mono.id)),
+      balanceParam (findParameter<juce::AudioParameterFloat> (parameters, Parameters::balance.id))
 {
     embed = std::make_unique<KavroEmbed> (*this);
 }

@@ -5,37 +5,27 @@
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
-    using juce::AudioParameterBool;
-    using juce::AudioParameterFloat;
-    using juce::ParameterID;
-
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (std::make_unique<AudioParameterFloat> (ParameterID { ParamIDs::trim, ParamIDs::version },
-                                                       "Trim",
-                                                       juce::NormalisableRange<float> (ParamRanges::trimMin, ParamRanges::trimMax, ParamRanges::trimStep),
-                                                       0.0f,
-                                                       juce::AudioParameterFloatAttributes().withLabel ("dB")));
+    for (const auto* p : Parameters::inHostOrder)
+    {
+        const juce::ParameterID id { p->id, Parameters::version };
+        const juce::String name = p->followsLanguage() && ! UserSettings::instance().isEnglish() ? p->spanishName : p->englishName;
 
-    // The polarity names follow the interface language at the moment the processor is
-    // constructed; the language is asked separately for each of the two.
-    auto& settings = UserSettings::instance();
+        if (p->isSwitch)
+        {
+            layout.add (std::make_unique<juce::AudioParameterBool> (id, name, p->defaultValue >= 0.5f));
+            continue;
+        }
 
-    layout.add (std::make_unique<AudioParameterBool> (ParameterID { ParamIDs::invL, ParamIDs::version },
-                                                      settings.isEnglish() ? "Polarity L" : "Polaridad L",
-                                                      false));
+        juce::AudioParameterFloatAttributes attributes;
 
-    layout.add (std::make_unique<AudioParameterBool> (ParameterID { ParamIDs::invR, ParamIDs::version },
-                                                      settings.isEnglish() ? "Polarity R" : "Polaridad R",
-                                                      false));
+        if (*p->label != '\0')
+            attributes = attributes.withLabel (p->label);
 
-    layout.add (std::make_unique<AudioParameterBool> (ParameterID { ParamIDs::mono, ParamIDs::version },
-                                                      "Mono",
-                                                      false));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (
+            id, name, juce::NormalisableRange<float> (p->minimum, p->maximum, p->step, p->skew), p->defaultValue, attributes));
+    }
 
-    layout.add (std::make_unique<AudioParameterFloat> (ParameterID { ParamIDs::balance, ParamIDs::version },
-                                                       "Balance",
-                                                       juce::NormalisableRange<float> (ParamRanges::balanceMin, ParamRanges::balanceMax, ParamRanges::balanceStep),
-                                                       0.0f));
     return layout;
 }

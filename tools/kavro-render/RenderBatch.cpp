@@ -30,10 +30,10 @@ RenderBatch::RenderBatch (const RenderOptions& o)
 float RenderBatch::trimForTarget (double measuredDb, double targetDb)
 {
     if (! std::isfinite (measuredDb))
-        return ParamRanges::trimMax;
+        return Parameters::trim.maximum;
 
-    const double steps = std::floor ((targetDb - targetMargin - measuredDb) / (double) ParamRanges::trimStep);
-    return (float) juce::jlimit ((double) ParamRanges::trimMin, (double) ParamRanges::trimMax, steps * (double) ParamRanges::trimStep);
+    const double steps = std::floor ((targetDb - targetMargin - measuredDb) / (double) Parameters::trim.step);
+    return (float) juce::jlimit ((double) Parameters::trim.minimum, (double) Parameters::trim.maximum, steps * (double) Parameters::trim.step);
 }
 
 RenderResult RenderBatch::runOne (const juce::File& input, std::optional<float> trim, std::optional<double> ceiling, bool* overshot)
@@ -62,10 +62,10 @@ RenderResult RenderBatch::renderToTarget (const juce::File& input, float trim, b
         bool overshot = false;
         auto result = runOne (input, trim, options.targetTruePeak, &overshot);
 
-        if (! overshot || ! mayLower || trim <= ParamRanges::trimMin || attempt >= maxTargetTries)
+        if (! overshot || ! mayLower || trim <= Parameters::trim.minimum || attempt >= maxTargetTries)
             return result;
 
-        trim = juce::jmax (ParamRanges::trimMin, trim - ParamRanges::trimStep);
+        trim = juce::jmax (Parameters::trim.minimum, trim - Parameters::trim.step);
     }
 }
 

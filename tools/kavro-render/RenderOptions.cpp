@@ -147,17 +147,17 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
 
             if (a == "--trim")
             {
-                if (! number || *number < ParamRanges::trimMin || *number > ParamRanges::trimMax)
-                    return fail ("--trim takes a number of dB from " + juce::String ((int) ParamRanges::trimMin) + " to +"
-                                 + juce::String ((int) ParamRanges::trimMax) + ", not '" + *value + "'");
+                if (! number || *number < Parameters::trim.minimum || *number > Parameters::trim.maximum)
+                    return fail ("--trim takes a number of dB from " + juce::String ((int) Parameters::trim.minimum) + " to +"
+                                 + juce::String ((int) Parameters::trim.maximum) + ", not '" + *value + "'");
 
                 o.trim = (float) *number;
             }
             else if (a == "--balance")
             {
-                if (! number || *number < ParamRanges::balanceMin || *number > ParamRanges::balanceMax)
-                    return fail ("--balance takes a number from " + juce::String ((int) ParamRanges::balanceMin) + " to +"
-                                 + juce::String ((int) ParamRanges::balanceMax) + ", not '" + *value + "'");
+                if (! number || *number < Parameters::balance.minimum || *number > Parameters::balance.maximum)
+                    return fail ("--balance takes a number from " + juce::String ((int) Parameters::balance.minimum) + " to +"
+                                 + juce::String ((int) Parameters::balance.maximum) + ", not '" + *value + "'");
 
                 o.balance = (float) *number;
             }
