@@ -13,9 +13,9 @@ struct ParameterDefinition
     const char* id;
     const char* englishName;
     const char* spanishName; // the same as the English one unless the name follows the language
-    bool isSwitch;           // off/on; the range below is then 0 … 1
+    bool isSwitch; // off/on; the range below is then 0 … 1
     float minimum, maximum, step, skew, defaultValue;
-    const char* label;       // unit shown by hosts, or empty
+    const char* label; // unit shown by hosts, or empty
 
     bool followsLanguage() const noexcept { return std::string_view (englishName) != spanishName; }
 };
