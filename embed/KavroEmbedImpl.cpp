@@ -45,8 +45,7 @@ float scaleOf (const reaper::DrawInfo& info)
 
 juce::Rectangle<int> rounded (juce::Rectangle<float> r)
 {
-    return { juce::roundToInt (r.getX()), juce::roundToInt (r.getY()),
-             juce::roundToInt (r.getWidth()), juce::roundToInt (r.getHeight()) };
+    return { juce::roundToInt (r.getX()), juce::roundToInt (r.getY()), juce::roundToInt (r.getWidth()), juce::roundToInt (r.getHeight()) };
 }
 
 juce::Font monospaced (float height)
@@ -144,21 +143,39 @@ float KavroEmbed::Impl::readoutFontHeight (const ViewLayout& layout)
 //==============================================================================
 int KavroEmbed::Impl::paintView (reaper::EmbedBitmap* bitmap, const void* drawInfo)
 {
-    if (bitmap == nullptr || drawInfo == nullptr)
-        return 0;
-
-    // The host's bitmap is outside input: refuse anything that would make the copy write
-    // outside it (no pixels, rows shorter than the picture) or allocate absurd amounts.
-    auto* const pixels = static_cast<unsigned char*> (bitmap->getPixels());
-    const int W = bitmap->getWidth();
-    const int H = bitmap->getHeight();
-    const int rowSpan = bitmap->getRowSpan();
-
-    if (W < 1 || H < 1 || pixels == nullptr || rowSpan < W || W > maxBitmapWidth || H > maxBitmapHeight)
+    if (bitmap == nullptr || drawInfo == nullptr || ! isDrawable (*bitmap))
         return 0;
 
     const reaper::DrawInfo info (drawInfo);
+    takePeaks();
 
+    // No editor may have been opened in this process yet.
+    if (ui::tema::generation() == 0)
+        ui::tema::restoreChosenTheme (UserSettings::instance());
+
+    // What the picture shows, read once for the key and the drawing alike.
+    const Picture picture { bitmap->getWidth(), bitmap->getHeight(), scaleOf (info), processor.trimParam->get(), processor.maxPeak.load() };
+    const auto key = pictureKey (picture);
+
+    if ((info.flags() & 1) != 0 && key == lastKey)
+        return 0;
+
+    lastKey = key;
+    copyRows (drawPicture (picture), *bitmap);
+    return 1;
+}
+
+bool KavroEmbed::Impl::isDrawable (reaper::EmbedBitmap& bitmap)
+{
+    // The host's bitmap is outside input: refuse anything that would make the copy write
+    // outside it (no pixels, rows shorter than the picture) or allocate absurd amounts.
+    const int W = bitmap.getWidth(), H = bitmap.getHeight();
+    return W >= 1 && H >= 1 && bitmap.getPixels() != nullptr && bitmap.getRowSpan() >= W && W <= maxBitmapWidth
+           && H <= maxBitmapHeight;
+}
+
+void KavroEmbed::Impl::takePeaks()
+{
     const double now = nowMs();
     const double dt = lastPaintTime > 0.0 ? juce::jlimit (0.0, 1.0, (now - lastPaintTime) / 1000.0) : 0.0;
     lastPaintTime = now;
@@ -168,79 +185,78 @@ int KavroEmbed::Impl::paintView (reaper::EmbedBitmap* bitmap, const void* drawIn
     const float peak0 = processor.embedPeak[0].exchange (0.0f);
     const float peak = juce::jmax (peak1, peak0);
     shownLevelDb = MeterModel::fall (shownLevelDb, MeterModel::toDb (peak), static_cast<float> (MeterModel::fallDbPerSecond * dt));
+}
 
-    // No editor may have been opened in this process yet.
-    if (ui::tema::generation() == 0)
-        ui::tema::restoreChosenTheme (UserSettings::instance());
+juce::String KavroEmbed::Impl::pictureKey (const Picture& p) const
+{
+    // Everything the picture shows; the same key draws the same picture.
+    return juce::String (p.trim, 2) + "|" + formatPeakDb (p.maxPeak) + "|"
+           + juce::String (juce::roundToInt (juce::jmax (shownLevelDb, MeterModel::bottomDb) * 2.0f)) + "|"
+           + juce::String (p.width) + "x" + juce::String (p.height) + "|" + juce::String (p.scale) + "|"
+           + juce::String (ui::tema::generation());
+}
 
-    const float trim = processor.trimParam->get();
-    const float maxLin = processor.maxPeak.load();
-    const float s = scaleOf (info);
-
-    const juce::String key = juce::String (trim, 2) + "|" + formatPeakDb (maxLin) + "|"
-                           + juce::String (juce::roundToInt (juce::jmax (shownLevelDb, MeterModel::bottomDb) * 2.0f)) + "|"
-                           + juce::String (W) + "x" + juce::String (H) + "|" + juce::String (s) + "|"
-                           + juce::String (ui::tema::generation());
-
-    if ((info.flags() & 1) != 0 && key == lastKey)
-        return 0;
-
-    lastKey = key;
-
+juce::Image KavroEmbed::Impl::drawPicture (const Picture& p) const
+{
+    const int W = p.width, H = p.height;
+    const float s = p.scale, trim = p.trim, maxLin = p.maxPeak;
     juce::Image image (juce::Image::ARGB, W, H, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (s));
 
+    const float w = static_cast<float> (W) / s;
+    const float h = static_cast<float> (H) / s;
+    const auto L = layoutView (w, h);
+
+    g.setColour (ui::tema::colour (ColourRole::fondo));
+    g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, h));
+
+    const auto& knob = L.knob;
+    drawDial (g,
+              { knob.getX() + 1.0f, knob.getY() + 1.0f, juce::jmax (0.0f, knob.getWidth() - 2.0f), juce::jmax (0.0f, knob.getHeight() - 2.0f) },
+              processor.trimParam->convertTo0to1 (trim),
+              ui::tema::colour (ColourRole::destacado),
+              0.5f,
+              1.0f,
+              false);
+
+    g.setColour (ui::tema::colour (ColourRole::texto));
+    g.setFont (monospaced (valueFontHeight (L)));
+    g.drawFittedText (formatTrimDb (trim), rounded (L.value), L.justification, 1, 0.6f);
+
+    g.setColour (MeterModel::isOverload (maxLin) ? ui::tema::alerta : ui::tema::colour (ColourRole::rotulos));
+    g.setFont (monospaced (readoutFontHeight (L)));
+    g.drawFittedText ("TP " + formatPeakDb (maxLin), rounded (L.readout), L.justification, 1, 0.6f);
+
+    g.setColour (ui::tema::colour (ColourRole::placa));
+    g.fillRect (L.bar);
+
+    if (shownLevelDb > MeterModel::bottomDb)
     {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (s));
-
-        const float w = static_cast<float> (W) / s;
-        const float h = static_cast<float> (H) / s;
-        const auto L = layoutView (w, h);
-
-        g.setColour (ui::tema::colour (ColourRole::fondo));
-        g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, w, h));
-
-        const auto& knob = L.knob;
-        drawDial (g,
-                  { knob.getX() + 1.0f, knob.getY() + 1.0f,
-                    juce::jmax (0.0f, knob.getWidth() - 2.0f), juce::jmax (0.0f, knob.getHeight() - 2.0f) },
-                  processor.trimParam->convertTo0to1 (trim), ui::tema::colour (ColourRole::destacado),
-                  0.5f, 1.0f, false);
-
-        g.setColour (ui::tema::colour (ColourRole::texto));
-        g.setFont (monospaced (valueFontHeight (L)));
-        g.drawFittedText (formatTrimDb (trim), rounded (L.value), L.justification, 1, 0.6f);
-
-        g.setColour (MeterModel::isOverload (maxLin) ? ui::tema::alerta : ui::tema::colour (ColourRole::rotulos));
-        g.setFont (monospaced (readoutFontHeight (L)));
-        g.drawFittedText ("TP " + formatPeakDb (maxLin), rounded (L.readout), L.justification, 1, 0.6f);
-
-        g.setColour (ui::tema::colour (ColourRole::placa));
-        g.fillRect (L.bar);
-
-        if (shownLevelDb > MeterModel::bottomDb)
-        {
-            constexpr auto top = MeterModel::topDb, bottom = MeterModel::bottomDb;
-            const float fraction = (MeterModel::clampToScale (shownLevelDb) - bottom) / (top - bottom);
-            g.setColour (MeterModel::isOverloadDb (shownLevelDb) ? ui::tema::alerta : ui::tema::colour (ColourRole::acento));
-            g.fillRect (juce::Rectangle<float> (L.bar.getX(), L.bar.getY(),
-                                                juce::jmax (0.0f, L.bar.getWidth() * fraction), L.bar.getHeight()));
-        }
+        constexpr auto top = MeterModel::topDb, bottom = MeterModel::bottomDb;
+        const float fraction = (MeterModel::clampToScale (shownLevelDb) - bottom) / (top - bottom);
+        g.setColour (MeterModel::isOverloadDb (shownLevelDb) ? ui::tema::alerta : ui::tema::colour (ColourRole::acento));
+        g.fillRect (juce::Rectangle<float> (L.bar.getX(), L.bar.getY(), juce::jmax (0.0f, L.bar.getWidth() * fraction), L.bar.getHeight()));
     }
 
+    return image;
+}
+
+void KavroEmbed::Impl::copyRows (const juce::Image& image, reaper::EmbedBitmap& bitmap)
+{
     // Row by row into the host's bitmap; the pixels go unchanged (premultiplied ARGB, all
     // opaque). Offsets in 64 bits: row × span × 4 can pass 2^31 for large spans.
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-    const auto rowBytes = static_cast<std::size_t> (W) * 4;
-    const auto spanBytes = static_cast<std::size_t> (rowSpan) * 4;
+    const int H = image.getHeight();
+    auto* const pixels = static_cast<unsigned char*> (bitmap.getPixels());
+    const auto rowBytes = static_cast<std::size_t> (image.getWidth()) * 4;
+    const auto spanBytes = static_cast<std::size_t> (bitmap.getRowSpan()) * 4;
 
     for (int r = 0; r < H; ++r)
     {
-        const int row = bitmap->isBottomUp() ? H - 1 - r : r;
+        const int row = bitmap.isBottomUp() ? H - 1 - r : r;
         std::memcpy (pixels + static_cast<std::size_t> (row) * spanBytes, data.getLinePointer (r), rowBytes);
     }
-
-    return 1;
 }
 
 //==============================================================================
@@ -256,87 +272,89 @@ std::intptr_t KavroEmbed::Impl::handleMouse (int message, const void* drawInfo)
 
     // The keys held now, not when the host queued the message.
     const auto mods = juce::ModifierKeys::getCurrentModifiersRealtime();
-    const bool shift = mods.isShiftDown();
-    const bool alt = mods.isAltDown();
-
-    auto* const trim = processor.trimParam;
 
     switch (message)
     {
         case reaper::messages::leftButtonDown:
-            if (L.knob.contains (pos))
-            {
-                trim->beginChangeGesture();
-
-                if (alt)
-                {
-                    setTrimDb (0.0f);
-                    trim->endChangeGesture();
-                }
-                else
-                {
-                    // The gesture stays open until the button comes up.
-                    dragging = true;
-                    dragLastY = pos.y;
-                    dragValueDb = trim->get();
-                }
-
-                return reaper::mouseHandled;
-            }
-
-            if (L.readout.contains (pos) || L.bar.contains (pos))
-            {
-                processor.maxPeak.exchange (0.0f);
-                return reaper::mouseHandled;
-            }
-
-            return 0;
-
+            return pressAt (L, pos, mods.isAltDown());
         case reaper::messages::mouseMove:
-        {
-            if (! dragging)
-                return 0;
-
-            // 200 units cover the whole range; Shift is ten times finer. The running value is
-            // not snapped, so fine movements add up.
-            constexpr float range = Parameters::trim.maximum - Parameters::trim.minimum;
-            const float v = juce::jlimit (Parameters::trim.minimum, Parameters::trim.maximum,
-                                          dragValueDb + (dragLastY - pos.y) * range / ((shift ? 10.0f : 1.0f) * 200.0f));
-            dragValueDb = v;
-            dragLastY = pos.y;
-            setTrimDb (v);
-            return reaper::mouseHandled;
-        }
-
+            return dragTo (pos, mods.isShiftDown());
         case reaper::messages::leftButtonUp:
-            if (! dragging)
-                return 0;
-
-            dragging = false;
-            trim->endChangeGesture();
-            return reaper::mouseHandled;
-
+            return release();
         case reaper::messages::leftDoubleClick:
-            if (! L.knob.contains (pos))
-                return 0;
-
-            trim->beginChangeGesture();
-            setTrimDb (0.0f);
-            trim->endChangeGesture();
-            return reaper::mouseHandled;
-
+            return L.knob.contains (pos) ? resetTrim() : 0;
         case reaper::messages::mouseWheel:
-        {
-            const float notches = static_cast<float> (info.wheelAmount()) / 120.0f;
-            trim->beginChangeGesture();
-            setTrimDb (trim->get() + notches * (shift ? 0.1f : 0.5f));
-            trim->endChangeGesture();
-            return reaper::mouseHandled;
-        }
-
+            return turnWheel (info.wheelAmount(), mods.isShiftDown());
         default:
             return 0;
     }
+}
+
+std::intptr_t KavroEmbed::Impl::pressAt (const ViewLayout& L, juce::Point<float> pos, bool alt)
+{
+    if (L.knob.contains (pos))
+    {
+        if (alt)
+            return resetTrim();
+
+        // The gesture stays open until the button comes up.
+        processor.trimParam->beginChangeGesture();
+        dragging = true;
+        dragLastY = pos.y;
+        dragValueDb = processor.trimParam->get();
+        return reaper::mouseHandled;
+    }
+
+    if (L.readout.contains (pos) || L.bar.contains (pos))
+    {
+        processor.maxPeak.exchange (0.0f);
+        return reaper::mouseHandled;
+    }
+
+    return 0;
+}
+
+std::intptr_t KavroEmbed::Impl::dragTo (juce::Point<float> pos, bool shift)
+{
+    if (! dragging)
+        return 0;
+
+    // 200 units cover the whole range; Shift is ten times finer. The running value is
+    // not snapped, so fine movements add up.
+    constexpr float range = Parameters::trim.maximum - Parameters::trim.minimum;
+    const float v = juce::jlimit (Parameters::trim.minimum, Parameters::trim.maximum, dragValueDb + (dragLastY - pos.y) * range / ((shift ? 10.0f : 1.0f) * 200.0f));
+    dragValueDb = v;
+    dragLastY = pos.y;
+    setTrimDb (v);
+    return reaper::mouseHandled;
+}
+
+std::intptr_t KavroEmbed::Impl::release()
+{
+    if (! dragging)
+        return 0;
+
+    dragging = false;
+    processor.trimParam->endChangeGesture();
+    return reaper::mouseHandled;
+}
+
+std::intptr_t KavroEmbed::Impl::resetTrim()
+{
+    processor.trimParam->beginChangeGesture();
+    setTrimDb (0.0f);
+    processor.trimParam->endChangeGesture();
+    return reaper::mouseHandled;
+}
+
+std::intptr_t KavroEmbed::Impl::turnWheel (int amount, bool shift)
+{
+    const float notches = static_cast<float> (amount) / 120.0f;
+    auto* const trim = processor.trimParam;
+    trim->beginChangeGesture();
+    setTrimDb (trim->get() + notches * (shift ? 0.1f : 0.5f));
+    trim->endChangeGesture();
+    return reaper::mouseHandled;
 }
 
 void KavroEmbed::Impl::setTrimDb (float dB)
@@ -393,7 +411,7 @@ std::intptr_t PLUGIN_API KavroEmbed::Impl::Ui::embedMessage (int message, std::i
                 return 0;
 
             auto* const hints = reinterpret_cast<reaper::EmbedMinMaxInfo*> (p3);
-            hints->ptReserved = { 0x30000, 0x8000 };   // 3.0 and 0.5 in 16.16 fixed point
+            hints->ptReserved = { 0x30000, 0x8000 }; // 3.0 and 0.5 in 16.16 fixed point
             hints->ptMinTrackSize = { 40, 20 };
             hints->ptMaxTrackSize = { KavroEmbed::Impl::maxViewWidth, KavroEmbed::Impl::maxViewHeight };
             return 1;

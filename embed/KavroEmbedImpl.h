@@ -50,7 +50,7 @@ public:
         Returns reaper::mouseHandled or 0. */
     std::intptr_t handleMouse (int message, const void* drawInfo);
 
-    /** Sets the trim, limited to ±24 dB and snapped to the parameter's grid, telling the host. */
+    /** Sets the trim, limited to its range and snapped to the parameter's grid, telling the host. */
     void setTrimDb (float dB);
 
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor")
@@ -59,7 +59,8 @@ public:
     class Ui final : public reaper::IReaperUIEmbedInterface
     {
     public:
-        explicit Ui (KavroEmbed& ownerIn) noexcept : owner (&ownerIn) {}
+        explicit Ui (KavroEmbed& ownerIn) noexcept
+            : owner (&ownerIn) {}
         ~Ui() = default;
 
         Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queriedIid, void** obj) override;
@@ -77,12 +78,32 @@ public:
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
     KavroAudioProcessor& processor;
+    // The steps of paintView.
+    static bool isDrawable (reaper::EmbedBitmap& bitmap);
+    void takePeaks();
+    struct Picture
+    {
+        int width, height; // pixels
+        float scale, trim, maxPeak;
+    };
+
+    juce::String pictureKey (const Picture& picture) const;
+    juce::Image drawPicture (const Picture& picture) const;
+    static void copyRows (const juce::Image& image, reaper::EmbedBitmap& bitmap);
+
+    // The gestures of handleMouse; each returns reaper::mouseHandled or 0.
+    std::intptr_t pressAt (const ViewLayout& layout, juce::Point<float> pos, bool alt);
+    std::intptr_t dragTo (juce::Point<float> pos, bool shift);
+    std::intptr_t release();
+    std::intptr_t resetTrim();
+    std::intptr_t turnWheel (int amount, bool shift);
+
     Ui ui;
-    juce::String lastKey;            // key of the picture drawn last
-    double lastPaintTime = 0.0;      // ms of the high-resolution counter; 0 = no paint yet
-    float shownLevelDb = -100.0f;    // level shown by the bar
-    float dragLastY = 0.0f;          // view units
-    float dragValueDb = 0.0f;        // running trim of the current drag, not snapped
+    juce::String lastKey; // key of the picture drawn last
+    double lastPaintTime = 0.0; // ms of the high-resolution counter; 0 = no paint yet
+    float shownLevelDb = -100.0f; // level shown by the bar
+    float dragLastY = 0.0f; // view units
+    float dragValueDb = 0.0f; // running trim of the current drag, not snapped
     bool dragging = false;
 
     /** The largest view the size hints offer, in units. */
