@@ -16,26 +16,6 @@
 
 namespace
 {
-std::function<double()>& clockForTesting()
-{
-    static std::function<double()> clock;
-    return clock;
-}
-
-std::function<void (const KavroEmbed::Impl&)>& destructionProbe()
-{
-    static std::function<void (const KavroEmbed::Impl&)> probe;
-    return probe;
-}
-
-double nowMs()
-{
-    if (auto& clock = clockForTesting())
-        return clock();
-
-    return juce::Time::getMillisecondCounterHiRes();
-}
-
 // The host's display scale as a factor; anything below 1/256 means 100 %.
 float scaleOf (const reaper::DrawInfo& info)
 {
@@ -54,25 +34,18 @@ juce::Font monospaced (float height)
 }
 } // namespace
 
-KavroEmbed::Impl::Impl (KavroEmbed& owner, KavroAudioProcessor& processorIn)
-    : processor (processorIn), ui (owner)
+KavroEmbed::Impl::Impl (KavroEmbed& owner, KavroAudioProcessor& processorIn, std::function<double()> clockIn, std::function<void (const Impl&)> onDestructionIn)
+    : processor (processorIn), clock (clockIn ? std::move (clockIn) : []
+                                          { return juce::Time::getMillisecondCounterHiRes(); })
+    , onDestruction (std::move (onDestructionIn))
+    , ui (owner)
 {
 }
 
 KavroEmbed::Impl::~Impl()
 {
-    if (auto& probe = destructionProbe())
-        probe (*this);
-}
-
-void KavroEmbed::Impl::setClockForTesting (std::function<double()> clock)
-{
-    clockForTesting() = std::move (clock);
-}
-
-void KavroEmbed::Impl::setDestructionProbeForTesting (std::function<void (const Impl&)> probe)
-{
-    destructionProbe() = std::move (probe);
+    if (onDestruction)
+        onDestruction (*this);
 }
 
 int32_t KavroEmbed::Impl::queryIEditController (const Steinberg::TUID iid, void** obj)
@@ -176,7 +149,7 @@ bool KavroEmbed::Impl::isDrawable (reaper::EmbedBitmap& bitmap)
 
 void KavroEmbed::Impl::takePeaks()
 {
-    const double now = nowMs();
+    const double now = clock();
     const double dt = lastPaintTime > 0.0 ? juce::jlimit (0.0, 1.0, (now - lastPaintTime) / 1000.0) : 0.0;
     lastPaintTime = now;
 

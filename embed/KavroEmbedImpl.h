@@ -22,7 +22,10 @@ class KavroAudioProcessor;
 class KavroEmbed::Impl final : public juce::VST3ClientExtensions
 {
 public:
-    Impl (KavroEmbed& owner, KavroAudioProcessor& processor);
+    /** clock: milliseconds for the bar's fall (empty: the framework's high-resolution
+        counter); onDestruction: called first thing in the destructor (empty: nothing). Both
+        are for tests, which put a view of their own in the processor's place. */
+    Impl (KavroEmbed& owner, KavroAudioProcessor& processor, std::function<double()> clock = {}, std::function<void (const Impl&)> onDestruction = {});
     ~Impl() override;
 
     int32_t queryIEditController (const Steinberg::TUID iid, void** obj) override;
@@ -77,7 +80,6 @@ public:
 
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-    KavroAudioProcessor& processor;
     // The steps of paintView.
     static bool isDrawable (reaper::EmbedBitmap& bitmap);
     void takePeaks();
@@ -98,6 +100,9 @@ public:
     std::intptr_t resetTrim();
     std::intptr_t turnWheel (int amount, bool shift);
 
+    KavroAudioProcessor& processor;
+    const std::function<double()> clock;
+    const std::function<void (const Impl&)> onDestruction;
     Ui ui;
     juce::String lastKey; // key of the picture drawn last
     double lastPaintTime = 0.0; // ms of the high-resolution counter; 0 = no paint yet
@@ -115,14 +120,6 @@ public:
     static constexpr int maxDisplayScale = 4;
     static constexpr int maxBitmapWidth = maxViewWidth * maxDisplayScale;
     static constexpr int maxBitmapHeight = maxViewHeight * maxDisplayScale;
-
-    // Test hooks -------------------------------------------------------------------------
-    /** Test only: replaces the millisecond clock of paintView; an empty function restores
-        juce::Time::getMillisecondCounterHiRes. */
-    static void setClockForTesting (std::function<double()> clock);
-
-    /** Test only: called at the start of every Impl's destructor; empty = nothing. */
-    static void setDestructionProbeForTesting (std::function<void (const Impl&)> probe);
 
     Impl (const Impl&) = delete;
     Impl& operator= (const Impl&) = delete;

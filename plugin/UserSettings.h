@@ -56,6 +56,9 @@ public:
     static bool systemLanguageIsSpanish (const juce::String& languageCode);
 
     // Test hooks -------------------------------------------------------------------------
+    // Hooks rather than seams: the settings object and its caches are one per process by
+    // design, and the language is asked where a host builds a processor, far from any
+    // constructor a test could hand something to.
     /** Test only: forgets both cached flags, as if the process had just started. */
     void resetCachesForTesting() noexcept;
 

@@ -31,19 +31,20 @@ TEST (EmbedLifecycle, ViewGoesFirstWhileTheProcessorIsStillWhole)
         bool stateValid = false;
     } seen;
 
-    KavroEmbed::Impl::setDestructionProbeForTesting ([&seen] (const KavroEmbed::Impl& impl)
+    const auto probe = [&seen] (const KavroEmbed::Impl& impl)
     {
         ++seen.calls;
         seen.embedReleased = impl.processor.embed == nullptr;
         seen.parameters = impl.processor.getParameters().size();
         seen.trim = impl.processor.trimParam->get();
         seen.stateValid = impl.processor.parameters.state.isValid();
-    });
+    };
 
+    // The processor's own view, replaced by one that reports its destruction.
     auto processor = std::make_unique<KavroAudioProcessor>();
+    processor->embed->impl = std::make_unique<KavroEmbed::Impl> (*processor->embed, *processor, nullptr, probe);
     ProcessorHarness::set (processor->trimParam, 3.5f);
     processor.reset();
-    KavroEmbed::Impl::setDestructionProbeForTesting ({});
 
     // The embed was released explicitly at the start of the processor's destructor, with the
     // parameter tree and every parameter still there.

@@ -276,6 +276,13 @@ inline reaper::IReaperUIEmbedInterface* viewOf (KavroAudioProcessor& p)
     return static_cast<reaper::IReaperUIEmbedInterface*> (obj);
 }
 
+/** The processor's mixer view replaced by one with the given clock. */
+inline KavroEmbed::Impl& viewWithClock (KavroAudioProcessor& p, std::function<double()> clock)
+{
+    p.embed->impl = std::make_unique<KavroEmbed::Impl> (*p.embed, p, std::move (clock));
+    return *p.embed->impl;
+}
+
 /** Every test starts as a fresh process of a fresh user would: no settings, Turquesa not yet
     applied (generation 0), no modifier keys held, and a clock that only moves when told. */
 class EmbedFixture : public ::testing::Test
@@ -291,7 +298,6 @@ protected:
 
         UserSettings::instance().resetCachesForTesting();
         ui::tema::resetCurrentThemeForTesting();
-        KavroEmbed::Impl::setClockForTesting ([this] { return clockMs; });
         juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
         processor.addListener (&hostLog);
     }
@@ -300,7 +306,6 @@ protected:
     {
         processor.removeListener (&hostLog);
         juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
-        KavroEmbed::Impl::setClockForTesting ({});
         ui::tema::resetCurrentThemeForTesting();
     }
 
@@ -331,7 +336,7 @@ protected:
 
     ProcessorHarness harness;
     KavroAudioProcessor& processor = harness.processor;
-    KavroEmbed::Impl& impl = *processor.embed->impl;
+    KavroEmbed::Impl& impl = viewWithClock (processor, [this] { return clockMs; });
     reaper::IReaperUIEmbedInterface* view = viewOf (processor);
     HostLog hostLog;
     double clockMs = 1000.0;

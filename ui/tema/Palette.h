@@ -85,6 +85,7 @@ juce::String currentThemeFile();
 int generation();
 
 /** Test only: puts the current theme back to its initial state (Turquesa, no file,
-    generation 0), as if the process had just started. */
+    generation 0), as if the process had just started. A hook, not a seam: the current theme
+    is one per process by design, so a test can only start afresh by resetting it. */
 void resetCurrentThemeForTesting();
 } // namespace ui::tema

@@ -98,6 +98,7 @@ void restoreChosenTheme (UserSettings& settings);
 void openThemesFolder();
 
 /** Test only: replaces what openThemesFolder does with the folder once it exists (by default
-    juce::File::startAsProcess). An empty function restores the default. */
+    juce::File::startAsProcess). An empty function restores the default. A hook, not a seam:
+    the folder is opened from menus of the process-wide theme code, which no test constructs. */
 void setFolderOpenerForTesting (std::function<void (const juce::File&)> opener);
 } // namespace ui::tema
