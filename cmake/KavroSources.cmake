@@ -21,6 +21,7 @@ list(APPEND KAVRO_SOURCES
     plugin/UserSettings.cpp
     ui/BoldFont.cpp
     ui/TurquesaLookAndFeel.cpp
+    ui/ButtonPressKeys.cpp
     ui/Knob.cpp
     ui/ClickZone.cpp
     ui/PlainTextFilter.cpp

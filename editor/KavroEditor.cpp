@@ -24,6 +24,7 @@ constexpr int minWidth = 400, minHeight = 240, maxWidth = 1000, maxHeight = 600;
 constexpr double aspectRatio = 500.0 / 300.0;
 constexpr int valuePlateWidth = 110;
 constexpr float dimmedAlpha = 0.35f;
+constexpr float focusRingThickness = 1.5f;
 
 juce::Colour role (ColourRole r)
 {
@@ -69,6 +70,34 @@ void KavroEditor::Body::mouseDown (const juce::MouseEvent& e)
         editor.showValueEntry();
 }
 
+void KavroEditor::Body::paintOverChildren (juce::Graphics& g)
+{
+    auto* control = editor.ringedControl();
+
+    if (control == nullptr)
+        return;
+
+    g.setColour (role (ColourRole::acento));
+    const auto bounds = control->getBounds().toFloat();
+
+    // Knobs get a circle round the dial; the zones lie at the edges of the canvas or of the
+    // meter column, so their ring runs inside them; buttons get one just outside.
+    if (dynamic_cast<Knob*> (control) != nullptr)
+        g.drawEllipse (bounds.reduced (0.75f), focusRingThickness);
+    else if (dynamic_cast<juce::Button*> (control) != nullptr)
+        g.drawRoundedRectangle (bounds.expanded (2.0f), 5.0f, focusRingThickness);
+    else
+        g.drawRoundedRectangle (bounds.reduced (2.0f), 5.0f, focusRingThickness);
+}
+
+bool KavroEditor::Body::keyStateChanged (bool isKeyDown)
+{
+    if (isKeyDown)
+        editor.showFocusRing (true);
+
+    return false;
+}
+
 //==============================================================================
 KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
@@ -94,6 +123,12 @@ KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
 
     balanceAttachment = std::make_unique<juce::SliderParameterAttachment> (*processor.balanceParam, balanceKnob, nullptr);
     balanceKnob.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
+
+    trimKnob.onReturnKey = [this] { showValueEntry(); };
+    trimKnob.keyStep = 0.1;
+    trimKnob.pageStep = 1.0;
+    balanceKnob.keyStep = 1.0;
+    balanceKnob.pageStep = 10.0;
 
     for (auto* knob : { &trimKnob, &balanceKnob })
     {
@@ -131,7 +166,21 @@ KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
     body.addAndMakeVisible (meter);
 
     for (auto* button : { &invLButton, &invRButton, &monoButton, &langButton, &tipsButton })
+    {
         body.addAndMakeVisible (*button);
+        button->addKeyListener (&buttonKeys);
+    }
+
+    // Tab runs through the controls in the order they are seen and stays in the window.
+    body.setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    int focusOrder = 0;
+
+    for (juce::Component* control : std::initializer_list<juce::Component*> {
+             &aboutZone, &langButton, &tipsButton, &trimKnob, &balanceKnob, &invLButton, &invRButton, &monoButton, &meter })
+        control->setExplicitFocusOrder (++focusOrder);
+
+    body.addMouseListener (this, true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     refreshTexts();
 
@@ -159,6 +208,10 @@ KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
 KavroEditor::~KavroEditor()
 {
     stopTimer();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+
+    for (auto* button : { &invLButton, &invRButton, &monoButton, &langButton, &tipsButton })
+        button->removeKeyListener (&buttonKeys);
 
     // No child may keep a pointer to the look-and-feel member once it is gone.
     setLookAndFeel (nullptr);
@@ -349,6 +402,39 @@ void KavroEditor::timerCallback()
 
     updateMeterPeaks();
     body.repaint (meterArea);
+}
+
+void KavroEditor::mouseDown (const juce::MouseEvent&)
+{
+    showFocusRing (false);
+}
+
+void KavroEditor::globalFocusChanged (juce::Component*)
+{
+    body.repaint();
+}
+
+void KavroEditor::showFocusRing (bool shown)
+{
+    if (shown != focusRingShown)
+    {
+        focusRingShown = shown;
+        body.repaint();
+    }
+}
+
+juce::Component* KavroEditor::ringedControl() const
+{
+    if (! focusRingShown)
+        return nullptr;
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    // The value field shows its own outline.
+    if (focused == nullptr || focused == &valueEntry || focused->getParentComponent() != &body)
+        return nullptr;
+
+    return focused;
 }
 
 void KavroEditor::updateMeterPeaks()

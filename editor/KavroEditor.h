@@ -3,6 +3,7 @@
 
 #include "EditorTexts.h"
 #include "plugin/KavroAudioProcessor.h"
+#include "ui/ButtonPressKeys.h"
 #include "ui/ClickZone.h"
 #include "ui/Knob.h"
 #include "ui/MeterHit.h"
@@ -37,7 +38,8 @@ class VentanaTema;
     framework's parameter objects.
 */
 class KavroEditor : public juce::AudioProcessorEditor,
-                    public juce::Timer
+                    public juce::Timer,
+                    private juce::FocusChangeListener
 {
 public:
     /** The canvas every child is laid out on, in units. */
@@ -50,6 +52,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
+
+    /** Any press in the window hides the focus ring until the next key. */
+    void mouseDown (const juce::MouseEvent& e) override;
 
     /** Paints the canvas, in canvas units: bands, title, dials, captions, values, meter. */
     void paintBody (juce::Graphics& g);
@@ -98,6 +103,12 @@ public:
         /** A double-click on the trim value row opens the value field; nothing else. */
         void mouseDown (const juce::MouseEvent& e) override;
 
+        /** The focus ring, over the control that has the keyboard focus. */
+        void paintOverChildren (juce::Graphics& g) override;
+
+        /** A key shows the focus ring: the focus is then being moved by keyboard. */
+        bool keyStateChanged (bool isKeyDown) override;
+
     private:
         KavroEditor& editor;
 
@@ -108,6 +119,9 @@ private:
     friend class KavroEditorTestAccess;
 
     void updateMeterPeaks();
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+    void showFocusRing (bool shown);
+    juce::Component* ringedControl() const;
     static void paintKnobLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area);
 
     KavroAudioProcessor& processor;
@@ -132,6 +146,8 @@ private:
     std::unique_ptr<ui::tema::Editor> themeEditor;
     std::unique_ptr<fam::VentanaTema> themeWindow;
     int lastSeenGeneration = -1;
+    ui::ButtonPressKeys buttonKeys;
+    bool focusRingShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KavroEditor)
 };

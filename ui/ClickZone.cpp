@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "ClickZone.h"
 
+#include "ButtonPressKeys.h"
+
 namespace ui
 {
 ClickZone::ClickZone()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    // Reached by Tab but never by a click, so the mouse leaves the focus where it was.
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 ClickZone::~ClickZone() = default;
@@ -18,5 +24,20 @@ void ClickZone::mouseUp (const juce::MouseEvent& e)
         const auto callback = onClick;
         callback();
     }
+}
+
+bool ClickZone::keyPressed (const juce::KeyPress& key)
+{
+    if (! ButtonPressKeys::isPressKey (key))
+        return false;
+
+    if (onClick)
+    {
+        // A local copy: the callback may destroy this zone.
+        const auto callback = onClick;
+        callback();
+    }
+
+    return true;
 }
 } // namespace ui

@@ -18,6 +18,9 @@ public:
 
     void mouseUp (const juce::MouseEvent& e) override;
 
+    /** Space and Return call onClick, as a click does. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
     std::function<void()> onClick;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClickZone)
