@@ -80,14 +80,15 @@ void KavroEditor::Body::paintOverChildren (juce::Graphics& g)
     g.setColour (role (ColourRole::acento));
     const auto bounds = control->getBounds().toFloat();
 
-    // Knobs get a circle round the dial; the zones lie at the edges of the canvas or of the
-    // meter column, so their ring runs inside them; buttons get one just outside.
+    // Knobs get a circle round the dial, the title zone (at the canvas' corner) a ring inside
+    // it, everything else one just outside, wider round the meter so that it clears the
+    // column's caption and readout.
     if (dynamic_cast<Knob*> (control) != nullptr)
         g.drawEllipse (bounds.reduced (0.75f), focusRingThickness);
-    else if (dynamic_cast<juce::Button*> (control) != nullptr)
-        g.drawRoundedRectangle (bounds.expanded (2.0f), 5.0f, focusRingThickness);
+    else if (control == &editor.aboutZone)
+        g.drawRoundedRectangle (bounds.reduced (3.0f), 5.0f, focusRingThickness);
     else
-        g.drawRoundedRectangle (bounds.reduced (2.0f), 5.0f, focusRingThickness);
+        g.drawRoundedRectangle (bounds.expanded (control == &editor.meter ? 4.0f : 2.0f), 5.0f, focusRingThickness);
 }
 
 bool KavroEditor::Body::keyStateChanged (bool isKeyDown)
@@ -404,9 +405,27 @@ void KavroEditor::timerCallback()
     body.repaint (meterArea);
 }
 
-void KavroEditor::mouseDown (const juce::MouseEvent&)
+void KavroEditor::mouseDown (const juce::MouseEvent& e)
 {
     showFocusRing (false);
+
+    // A press on something that takes no focus from it (the knobs, the meter, the body)
+    // closes the value field without a change, as one on a button does through the focus.
+    // The second press of a double-click on the value row is the one that has just opened it.
+    auto* pressed = e.eventComponent;
+    const bool takesFocus = pressed->getWantsKeyboardFocus() && pressed->getMouseClickGrabsKeyboardFocus();
+    const bool onValueRow = trimValueArea.toFloat().contains (e.getEventRelativeTo (&body).position);
+
+    if (! valueEntry.isVisible() || takesFocus || pressed == &valueEntry || valueEntry.isParentOf (pressed)
+        || (onValueRow && e.getNumberOfClicks() > 1))
+        return;
+
+    // Focus given away first, so that hiding the field moves it to no other control.
+    if (valueEntry.hasKeyboardFocus (true))
+        valueEntry.giveAwayKeyboardFocus();
+
+    valueEntry.setVisible (false);
+    body.repaint();
 }
 
 void KavroEditor::globalFocusChanged (juce::Component*)

@@ -53,7 +53,8 @@ public:
     void resized() override;
     void timerCallback() override;
 
-    /** Any press in the window hides the focus ring until the next key. */
+    /** Any press in the window hides the focus ring until the next key, and a press outside
+        the value field closes it without a change. */
     void mouseDown (const juce::MouseEvent& e) override;
 
     /** Paints the canvas, in canvas units: bands, title, dials, captions, values, meter. */
