@@ -125,6 +125,21 @@ KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
     balanceAttachment = std::make_unique<juce::SliderParameterAttachment> (*processor.balanceParam, balanceKnob, nullptr);
     balanceKnob.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
 
+    // Screen readers read and set the knobs in the texts the window shows; a value set there
+    // is read the way a typed one is.
+    trimKnob.textFromValueFunction = [] (double v) { return formatTrimDb ((float) v); };
+    trimKnob.valueFromTextFunction = [this] (const juce::String& text)
+    {
+        const auto typed = parseTypedTrim (text);
+        return typed ? *typed : trimKnob.getValue();
+    };
+    balanceKnob.textFromValueFunction = [] (double v) { return formatBalance ((float) v); };
+    balanceKnob.valueFromTextFunction = [this] (const juce::String& text)
+    {
+        const auto typed = parseBalance (text);
+        return typed ? (double) *typed : balanceKnob.getValue();
+    };
+
     trimKnob.onReturnKey = [this] { showValueEntry(); };
     trimKnob.keyStep = 0.1;
     trimKnob.pageStep = 1.0;
@@ -164,9 +179,10 @@ KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
     body.addAndMakeVisible (aboutZone);
 
     meter.onClick = [this] { resetMaximum(); };
+    meter.levelsText = [this] { return meterLevelsText(); };
     body.addAndMakeVisible (meter);
 
-    for (auto* button : { &invLButton, &invRButton, &monoButton, &langButton, &tipsButton })
+    for (juce::TextButton* button : std::initializer_list<juce::TextButton*> { &invLButton, &invRButton, &monoButton, &langButton, &tipsButton })
     {
         body.addAndMakeVisible (*button);
         button->addKeyListener (&buttonKeys);
@@ -211,7 +227,7 @@ KavroEditor::~KavroEditor()
     stopTimer();
     juce::Desktop::getInstance().removeFocusChangeListener (this);
 
-    for (auto* button : { &invLButton, &invRButton, &monoButton, &langButton, &tipsButton })
+    for (juce::TextButton* button : std::initializer_list<juce::TextButton*> { &invLButton, &invRButton, &monoButton, &langButton, &tipsButton })
         button->removeKeyListener (&buttonKeys);
 
     // No child may keep a pointer to the look-and-feel member once it is gone.
@@ -539,7 +555,35 @@ void KavroEditor::refreshTexts()
     tipsButton.setTooltip (editorText (EditorText::tipsTip, settings.isEnglish()));
     aboutZone.setTooltip (editorText (EditorText::aboutTip, settings.isEnglish()));
 
+    // Names for screen readers, with the tip as the description.
+    const auto name = [&settings] (juce::Component& c, const juce::String& title, EditorText tip)
+    {
+        c.setTitle (title);
+        c.setDescription (editorText (tip, settings.isEnglish()));
+    };
+    const auto text = [&settings] (EditorText which) { return editorText (which, settings.isEnglish()); };
+
+    name (aboutZone, text (EditorText::aboutTip), EditorText::aboutTip);
+    name (langButton, text (EditorText::langTitle), EditorText::langTip);
+    name (tipsButton, text (EditorText::tipsTitle), EditorText::tipsTip);
+    name (trimKnob, FixedText::trim, EditorText::trimTip);
+    name (balanceKnob, FixedText::balance, EditorText::balanceTip);
+    name (invLButton, text (EditorText::invLTitle), EditorText::invLTip);
+    name (invRButton, text (EditorText::invRTitle), EditorText::invRTip);
+    name (monoButton, FixedText::mono, EditorText::monoTip);
+    name (meter, text (EditorText::meterTitle), EditorText::meterTip);
+
     body.repaint();
+}
+
+juce::String KavroEditor::meterLevelsText() const
+{
+    const auto level = [this] (int channel) { return formatPeakDb (juce::Decibels::decibelsToGain (shownPeakDb[channel], -100.0f)); };
+    const auto dot = juce::String::fromUTF8 (" \xc2\xb7 ");
+    const auto levels = oneChannel ? level (0) : "L " + level (0) + dot + "R " + level (1);
+
+    return levels + dot + editorText (EditorText::maximum, UserSettings::instance().isEnglish()) + " "
+         + MeterView::readoutText (processor.maxPeak.load());
 }
 
 void KavroEditor::toggleLanguage()

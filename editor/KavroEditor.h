@@ -7,6 +7,7 @@
 #include "ui/ClickZone.h"
 #include "ui/Knob.h"
 #include "ui/MeterHit.h"
+#include "ui/StatusButton.h"
 #include "ui/TipsWindow.h"
 #include "ui/TurquesaLookAndFeel.h"
 
@@ -73,6 +74,10 @@ public:
         language. */
     void refreshTexts();
 
+    /** What the meter says to a screen reader: each channel's shown level and the maximum,
+        in the meter's own level texts. */
+    juce::String meterLevelsText() const;
+
     /** The language button: switches every text between Spanish and English, for the whole
         process, and remembers the choice. */
     void toggleLanguage();
@@ -132,11 +137,11 @@ private:
     std::unique_ptr<juce::Drawable> emblem;
     Body body;
     Knob trimKnob, balanceKnob;
-    juce::TextButton invLButton;
-    juce::TextButton invRButton;
-    juce::TextButton monoButton { "MONO" };
+    ui::StatusButton invLButton;
+    ui::StatusButton invRButton;
+    ui::StatusButton monoButton { "MONO" };
     juce::TextButton langButton;
-    juce::TextButton tipsButton { "?" };
+    ui::StatusButton tipsButton { "?" };
     juce::TextEditor valueEntry;
     MeterHit meter;
     std::unique_ptr<juce::SliderParameterAttachment> trimAttachment, balanceAttachment;

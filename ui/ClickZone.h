@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace ui
 {
@@ -22,6 +23,9 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
 
     std::function<void()> onClick;
+
+    /** A button for screen readers; its press action calls onClick. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClickZone)
 };

@@ -3,6 +3,23 @@
 
 #include "ButtonPressKeys.h"
 
+namespace
+{
+/** What the meter says, which nobody can set. */
+class LevelsValue : public juce::AccessibilityTextValueInterface
+{
+public:
+    explicit LevelsValue (MeterHit& m) : meter (m) {}
+
+    bool isReadOnly() const override { return true; }
+    juce::String getCurrentValueAsString() const override { return meter.levelsText ? meter.levelsText() : juce::String(); }
+    void setValueAsString (const juce::String&) override {}
+
+private:
+    MeterHit& meter;
+};
+} // namespace
+
 MeterHit::MeterHit()
 {
     // Reached by Tab but never by a click, so the mouse leaves the focus where it was.
@@ -35,4 +52,12 @@ bool MeterHit::keyPressed (const juce::KeyPress& key)
     }
 
     return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> MeterHit::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::staticText,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); }),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<LevelsValue> (*this) });
 }
