@@ -177,6 +177,8 @@ TEST_F (AboutBox, TakesTheEditorsLookAndFeelAndThemeColours)
         EXPECT_TRUE (pumpFor (2000, [&] { return &box->getLookAndFeel() == &lookAndFeel; }));
         EXPECT_EQ (box->findColour (juce::AlertWindow::backgroundColourId), ui::tema::colour (ColourRole::panel));
         EXPECT_EQ (box->findColour (juce::AlertWindow::textColourId), ui::tema::colour (ColourRole::texto));
+        pumpFor (100);
+        savePng (picture (*box), juce::String ("about-themed-") + (language.english ? "en" : "es"));
         press (*box, 1);
     }
 }
