@@ -6,12 +6,11 @@ namespace ui
 void adoptLookAndFeel (juce::Component& owner)
 {
     juce::MessageManager::callAsync ([safeOwner = juce::Component::SafePointer<juce::Component> (&owner)]
-    {
+                                     {
         if (safeOwner == nullptr)
             return;
 
         if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
-            box->setLookAndFeel (&safeOwner->getLookAndFeel());
-    });
+            box->setLookAndFeel (&safeOwner->getLookAndFeel()); });
 }
 } // namespace ui

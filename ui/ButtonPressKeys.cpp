@@ -23,6 +23,6 @@ bool ButtonPressKeys::keyPressed (const juce::KeyPress& key, juce::Component* or
 bool ButtonPressKeys::isPressKey (const juce::KeyPress& key)
 {
     return ! key.getModifiers().isAnyModifierKeyDown()
-        && (key.getKeyCode() == juce::KeyPress::spaceKey || key.getKeyCode() == juce::KeyPress::returnKey);
+           && (key.getKeyCode() == juce::KeyPress::spaceKey || key.getKeyCode() == juce::KeyPress::returnKey);
 }
 } // namespace ui

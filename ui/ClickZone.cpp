@@ -44,7 +44,7 @@ bool ClickZone::keyPressed (const juce::KeyPress& key)
 std::unique_ptr<juce::AccessibilityHandler> ClickZone::createAccessibilityHandler()
 {
     return std::make_unique<juce::AccessibilityHandler> (
-        *this, juce::AccessibilityRole::button,
-        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); }));
+        *this, juce::AccessibilityRole::button, juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this]
+                                                                                        { keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); }));
 }
 } // namespace ui

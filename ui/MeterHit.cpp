@@ -9,7 +9,8 @@ namespace
 class LevelsValue : public juce::AccessibilityTextValueInterface
 {
 public:
-    explicit LevelsValue (MeterHit& m) : meter (m) {}
+    explicit LevelsValue (MeterHit& m)
+        : meter (m) {}
 
     bool isReadOnly() const override { return true; }
     juce::String getCurrentValueAsString() const override { return meter.levelsText ? meter.levelsText() : juce::String(); }
@@ -57,7 +58,7 @@ bool MeterHit::keyPressed (const juce::KeyPress& key)
 std::unique_ptr<juce::AccessibilityHandler> MeterHit::createAccessibilityHandler()
 {
     return std::make_unique<juce::AccessibilityHandler> (
-        *this, juce::AccessibilityRole::staticText,
-        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); }),
+        *this, juce::AccessibilityRole::staticText, juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this]
+                                                                                            { keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); }),
         juce::AccessibilityHandler::Interfaces { std::make_unique<LevelsValue> (*this) });
 }

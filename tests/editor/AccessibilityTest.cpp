@@ -46,7 +46,8 @@ protected:
         editor->setTopLeftPosition (20, 20);
         editor->addToDesktop (0);
         editor->setVisible (true);
-        ASSERT_TRUE (pumpUntil (5000, [this] { return editor->getPeer() != nullptr; }));
+        ASSERT_TRUE (pumpUntil (5000, [this]
+                                { return editor->getPeer() != nullptr; }));
     }
 
     static juce::AccessibilityHandler& handlerOf (juce::Component& c)
@@ -68,15 +69,51 @@ TEST_F (AccessibilityOnScreen, EveryControlHasItsRoleAndATitleThatFollowsTheLang
     };
 
     const Case cases[] {
-        { [] (KavroEditorTestAccess& a) -> juce::Component& { return a.aboutZone(); }, Role::button, "About KAVRO", "Acerca de KAVRO" },
-        { [] (KavroEditorTestAccess& a) -> juce::Component& { return a.langButton(); }, Role::button, "Language", "Idioma" },
-        { [] (KavroEditorTestAccess& a) -> juce::Component& { return a.tipsButton(); }, Role::toggleButton, "Tips", "Ayudas" },
-        { [] (KavroEditorTestAccess& a) -> juce::Component& { return a.trimKnob(); }, Role::slider, "TRIM", "TRIM" },
-        { [] (KavroEditorTestAccess& a) -> juce::Component& { return a.balanceKnob(); }, Role::slider, "BALANCE", "BALANCE" },
-        { [] (KavroEditorTestAccess& a) -> juce::Component& { return a.invLButton(); }, Role::toggleButton, "Polarity L", "Polaridad L" },
-        { [] (KavroEditorTestAccess& a) -> juce::Component& { return a.invRButton(); }, Role::toggleButton, "Polarity R", "Polaridad R" },
-        { [] (KavroEditorTestAccess& a) -> juce::Component& { return a.monoButton(); }, Role::toggleButton, "MONO", "MONO" },
-        { [] (KavroEditorTestAccess& a) -> juce::Component& { return a.meter(); }, Role::staticText, "Output true peak", "True peak de la salida" },
+        { [] (KavroEditorTestAccess& a) -> juce::Component&
+          { return a.aboutZone(); },
+          Role::button,
+          "About KAVRO",
+          "Acerca de KAVRO" },
+        { [] (KavroEditorTestAccess& a) -> juce::Component&
+          { return a.langButton(); },
+          Role::button,
+          "Language",
+          "Idioma" },
+        { [] (KavroEditorTestAccess& a) -> juce::Component&
+          { return a.tipsButton(); },
+          Role::toggleButton,
+          "Tips",
+          "Ayudas" },
+        { [] (KavroEditorTestAccess& a) -> juce::Component&
+          { return a.trimKnob(); },
+          Role::slider,
+          "TRIM",
+          "TRIM" },
+        { [] (KavroEditorTestAccess& a) -> juce::Component&
+          { return a.balanceKnob(); },
+          Role::slider,
+          "BALANCE",
+          "BALANCE" },
+        { [] (KavroEditorTestAccess& a) -> juce::Component&
+          { return a.invLButton(); },
+          Role::toggleButton,
+          "Polarity L",
+          "Polaridad L" },
+        { [] (KavroEditorTestAccess& a) -> juce::Component&
+          { return a.invRButton(); },
+          Role::toggleButton,
+          "Polarity R",
+          "Polaridad R" },
+        { [] (KavroEditorTestAccess& a) -> juce::Component&
+          { return a.monoButton(); },
+          Role::toggleButton,
+          "MONO",
+          "MONO" },
+        { [] (KavroEditorTestAccess& a) -> juce::Component&
+          { return a.meter(); },
+          Role::staticText,
+          "Output true peak",
+          "True peak de la salida" },
     };
 
     for (const bool english : { true, false })
@@ -109,13 +146,16 @@ TEST_F (AccessibilityOnScreen, KnobValuesReadAndSetInTheWindowsOwnTexts)
     {
         bool trim;
         float start;
-        const char* shown;   // as read before setting
+        const char* shown; // as read before setting
         juce::String typed;
         float expected;
     };
 
     const Case cases[] {
-        { true, -6.0f, "\xe2\x88\x92" "6,0 dB", minus + "3,5", -3.5f },
+        { true, -6.0f, "\xe2\x88\x92"
+                       "6,0 dB",
+          minus + "3,5",
+          -3.5f },
         { true, 0.0f, "0,0 dB", "+12,25 dB", 12.25f },
         { true, 2.25f, "+2,25 dB", "40", 24.0f },
         { false, 0.0f, "C", "L 24", -24.0f },
@@ -168,14 +208,16 @@ TEST_F (AccessibilityOnScreen, TogglesReportTheirStateAndTheirActionsReachTheHos
 
     ASSERT_TRUE (handlerOf (a.invLButton()).getActions().invoke (juce::AccessibilityActionType::toggle));
     ASSERT_TRUE (handlerOf (a.monoButton()).getActions().invoke (juce::AccessibilityActionType::press));
-    ASSERT_TRUE (pumpUntil (1000, [&] { return processor->invLParam->get() && processor->monoParam->get(); }));
+    ASSERT_TRUE (pumpUntil (1000, [&]
+                            { return processor->invLParam->get() && processor->monoParam->get(); }));
     EXPECT_TRUE (handlerOf (a.invLButton()).getCurrentState().isChecked());
     EXPECT_FALSE (processor->invRParam->get());
 
     // Tips: the state is the setting's.
     EXPECT_TRUE (handlerOf (a.tipsButton()).getCurrentState().isChecked());
     ASSERT_TRUE (handlerOf (a.tipsButton()).getActions().invoke (juce::AccessibilityActionType::toggle));
-    ASSERT_TRUE (pumpUntil (1000, [] { return ! UserSettings::instance().tipsEnabled(); }));
+    ASSERT_TRUE (pumpUntil (1000, []
+                            { return ! UserSettings::instance().tipsEnabled(); }));
     EXPECT_FALSE (handlerOf (a.tipsButton()).getCurrentState().isChecked());
 }
 

@@ -27,22 +27,18 @@ TEST_F (Keyboard, TabRunsThroughEveryControlInVisualOrder)
 
         EXPECT_TRUE (a.body().isKeyboardFocusContainer());
 
-        const std::vector<juce::Component*> expected { &a.aboutZone(), &a.langButton(), &a.tipsButton(),
-                                                       &a.trimKnob(),  &a.balanceKnob(), &a.invLButton(),
-                                                       &a.invRButton(), &a.monoButton(), &a.meter() };
+        const std::vector<juce::Component*> expected { &a.aboutZone(), &a.langButton(), &a.tipsButton(), &a.trimKnob(), &a.balanceKnob(), &a.invLButton(), &a.invRButton(), &a.monoButton(), &a.meter() };
         EXPECT_EQ (focusOrder(), expected);
 
         // A click takes no focus to the invisible controls, so the mouse moves nothing.
-        for (juce::Component* c : { (juce::Component*) &a.trimKnob(), (juce::Component*) &a.balanceKnob(),
-                                    (juce::Component*) &a.aboutZone(), (juce::Component*) &a.meter() })
+        for (juce::Component* c : { (juce::Component*) &a.trimKnob(), (juce::Component*) &a.balanceKnob(), (juce::Component*) &a.aboutZone(), (juce::Component*) &a.meter() })
             EXPECT_FALSE (c->getMouseClickGrabsKeyboardFocus());
     }
 
     // On a one-channel insert the disabled controls are left out.
     open (1, true);
     auto& a = *access;
-    const std::vector<juce::Component*> mono { &a.aboutZone(), &a.langButton(), &a.tipsButton(),
-                                               &a.trimKnob(),  &a.invLButton(), &a.meter() };
+    const std::vector<juce::Component*> mono { &a.aboutZone(), &a.langButton(), &a.tipsButton(), &a.trimKnob(), &a.invLButton(), &a.meter() };
     EXPECT_EQ (focusOrder(), mono);
 }
 
@@ -111,9 +107,7 @@ TEST_F (Keyboard, KnobLeavesOtherKeysToTheHostAndReturnOpensTheTypedEntryOnTrimO
     auto& a = *access;
     ParameterRecorder host (*processor->trimParam);
 
-    for (const auto& key : { juce::KeyPress ('a'), juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::ctrlModifier, 0),
-                             juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::altModifier, 0),
-                             juce::KeyPress (juce::KeyPress::spaceKey) })
+    for (const auto& key : { juce::KeyPress ('a'), juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::ctrlModifier, 0), juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::altModifier, 0), juce::KeyPress (juce::KeyPress::spaceKey) })
     {
         SCOPED_TRACE (key.getTextDescription());
         EXPECT_FALSE (a.trimKnob().keyPressed (key));
