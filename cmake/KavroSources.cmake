@@ -22,6 +22,9 @@ list(APPEND KAVRO_SOURCES
     plugin/UserSettings.cpp
     ui/BoldFont.cpp
     ui/TurquesaLookAndFeel.cpp
+    ui/AlertLook.cpp
+    ui/ButtonPressKeys.cpp
+    ui/StatusButton.cpp
     ui/Knob.cpp
     ui/ClickZone.cpp
     ui/PlainTextFilter.cpp

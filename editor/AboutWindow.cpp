@@ -3,6 +3,7 @@
 
 #include "EditorTexts.h"
 #include "plugin/UserSettings.h"
+#include "ui/AlertLook.h"
 #include "ui/tema/ThemeMenu.h"
 
 juce::MessageBoxOptions aboutBoxOptions (bool english, const juce::String& title, const juce::String& message)
@@ -41,4 +42,5 @@ void showAboutBox (UserSettings& settings, const juce::String& title, const juce
     };
 
     juce::AlertWindow::showAsync (aboutBoxOptions (settings.isEnglish(), title, message), std::move (onResult));
+    ui::adoptLookAndFeel (anchor);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "EditorTexts.h"
 
+#include "plugin/LevelText.h"
+
 #include <cmath>
 
 namespace
@@ -56,6 +58,18 @@ juce::String editorText (EditorText which, bool english)
             return english ? "Themes" : "Temas";
         case EditorText::aboutClose:
             return english ? "Close" : "Cerrar";
+        case EditorText::invLTitle:
+            return english ? "Polarity L" : "Polaridad L";
+        case EditorText::invRTitle:
+            return english ? "Polarity R" : "Polaridad R";
+        case EditorText::langTitle:
+            return english ? "Language" : "Idioma";
+        case EditorText::tipsTitle:
+            return english ? "Tips" : "Ayudas";
+        case EditorText::meterTitle:
+            return english ? "Output true peak" : "True peak de la salida";
+        case EditorText::maximum:
+            return utf8 (english ? "maximum" : "máximo");
     }
 
     return {};
@@ -83,4 +97,27 @@ juce::String formatBalance (float value)
         return "C";
 
     return n < 0 ? "L " + juce::String (-n) : "R " + juce::String (n);
+}
+
+std::optional<float> parseBalance (const juce::String& typed)
+{
+    const auto text = typed.trim().toUpperCase();
+
+    if (text == "C")
+        return 0.0f;
+
+    // "L n" lowers the right side (negative values), "R n" the left.
+    const bool left = text.startsWithChar ('L'), right = text.startsWithChar ('R');
+    auto number = (left || right) ? text.substring (1).trim() : text;
+    number = number.replace (juce::String::fromUTF8 ("\xe2\x88\x92"), "-").replaceCharacter (',', '.');
+
+    if (! number.containsAnyOf ("0123456789"))
+        return std::nullopt;
+
+    const auto value = (float) withShortExponent (number).getDoubleValue();
+
+    if (std::isnan (value))
+        return std::nullopt;
+
+    return left ? -std::abs (value) : right ? std::abs (value) : value;
 }

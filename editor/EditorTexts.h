@@ -3,6 +3,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 /** The language-dependent texts of the main editor and its About box. Each is picked at the
     moment it is shown, from the language that UserSettings reports then; nothing keeps a
     copy of the language. */
@@ -23,7 +25,13 @@ enum class EditorText
     aboutTitle,
     aboutMessage,
     aboutThemes,
-    aboutClose
+    aboutClose,
+    invLTitle,
+    invRTitle,
+    langTitle,
+    tipsTitle,
+    meterTitle,
+    maximum
 };
 
 /** The text in English or in Spanish. */
@@ -49,3 +57,8 @@ juce::String invRCaption();
     side that stays at full level is named), "R n" when the left side is. n is the value
     rounded to a whole number, halves to even. */
 juce::String formatBalance (float value);
+
+/** A balance as typed or read back: "C" is the centre, "L n" and "R n" the sides as
+    formatBalance writes them, and a plain number the value itself ("−12", "7,5"). Not limited
+    to the range; nothing for text without a digit that is not "C". */
+std::optional<float> parseBalance (const juce::String& typed);

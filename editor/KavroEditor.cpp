@@ -24,6 +24,7 @@ constexpr int minWidth = 400, minHeight = 240, maxWidth = 1000, maxHeight = 600;
 constexpr double aspectRatio = 500.0 / 300.0;
 constexpr int valuePlateWidth = 110;
 constexpr float dimmedAlpha = 0.35f;
+constexpr float focusRingThickness = 1.5f;
 
 juce::Colour role (ColourRole r)
 {
@@ -69,6 +70,35 @@ void KavroEditor::Body::mouseDown (const juce::MouseEvent& e)
         editor.showValueEntry();
 }
 
+void KavroEditor::Body::paintOverChildren (juce::Graphics& g)
+{
+    auto* control = editor.ringedControl();
+
+    if (control == nullptr)
+        return;
+
+    g.setColour (role (ColourRole::acento));
+    const auto bounds = control->getBounds().toFloat();
+
+    // Knobs get a circle round the dial, the title zone (at the canvas' corner) a ring inside
+    // it, everything else one just outside, wider round the meter so that it clears the
+    // column's caption and readout.
+    if (dynamic_cast<Knob*> (control) != nullptr)
+        g.drawEllipse (bounds.reduced (0.75f), focusRingThickness);
+    else if (control == &editor.aboutZone)
+        g.drawRoundedRectangle (bounds.reduced (3.0f), 5.0f, focusRingThickness);
+    else
+        g.drawRoundedRectangle (bounds.expanded (control == &editor.meter ? 4.0f : 2.0f), 5.0f, focusRingThickness);
+}
+
+bool KavroEditor::Body::keyStateChanged (bool isKeyDown)
+{
+    if (isKeyDown)
+        editor.showFocusRing (true);
+
+    return false;
+}
+
 //==============================================================================
 KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
@@ -94,6 +124,27 @@ KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
 
     balanceAttachment = std::make_unique<juce::SliderParameterAttachment> (*processor.balanceParam, balanceKnob, nullptr);
     balanceKnob.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
+
+    // Screen readers read and set the knobs in the texts the window shows; a value set there
+    // is read the way a typed one is.
+    trimKnob.textFromValueFunction = [] (double v) { return formatTrimDb ((float) v); };
+    trimKnob.valueFromTextFunction = [this] (const juce::String& text)
+    {
+        const auto typed = parseTypedTrim (text);
+        return typed ? *typed : trimKnob.getValue();
+    };
+    balanceKnob.textFromValueFunction = [] (double v) { return formatBalance ((float) v); };
+    balanceKnob.valueFromTextFunction = [this] (const juce::String& text)
+    {
+        const auto typed = parseBalance (text);
+        return typed ? (double) *typed : balanceKnob.getValue();
+    };
+
+    trimKnob.onReturnKey = [this] { showValueEntry(); };
+    trimKnob.keyStep = 0.1;
+    trimKnob.pageStep = 1.0;
+    balanceKnob.keyStep = 1.0;
+    balanceKnob.pageStep = 10.0;
 
     for (auto* knob : { &trimKnob, &balanceKnob })
     {
@@ -128,10 +179,25 @@ KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
     body.addAndMakeVisible (aboutZone);
 
     meter.onClick = [this] { resetMaximum(); };
+    meter.levelsText = [this] { return meterLevelsText(); };
     body.addAndMakeVisible (meter);
 
-    for (auto* button : { &invLButton, &invRButton, &monoButton, &langButton, &tipsButton })
+    for (juce::TextButton* button : std::initializer_list<juce::TextButton*> { &invLButton, &invRButton, &monoButton, &langButton, &tipsButton })
+    {
         body.addAndMakeVisible (*button);
+        button->addKeyListener (&buttonKeys);
+    }
+
+    // Tab runs through the controls in the order they are seen and stays in the window.
+    body.setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    int focusOrder = 0;
+
+    for (juce::Component* control : std::initializer_list<juce::Component*> {
+             &aboutZone, &langButton, &tipsButton, &trimKnob, &balanceKnob, &invLButton, &invRButton, &monoButton, &meter })
+        control->setExplicitFocusOrder (++focusOrder);
+
+    body.addMouseListener (this, true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     refreshTexts();
 
@@ -159,6 +225,10 @@ KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
 KavroEditor::~KavroEditor()
 {
     stopTimer();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+
+    for (juce::TextButton* button : std::initializer_list<juce::TextButton*> { &invLButton, &invRButton, &monoButton, &langButton, &tipsButton })
+        button->removeKeyListener (&buttonKeys);
 
     // No child may keep a pointer to the look-and-feel member once it is gone.
     setLookAndFeel (nullptr);
@@ -351,6 +421,57 @@ void KavroEditor::timerCallback()
     body.repaint (meterArea);
 }
 
+void KavroEditor::mouseDown (const juce::MouseEvent& e)
+{
+    showFocusRing (false);
+
+    // A press on something that takes no focus from it (the knobs, the meter, the body)
+    // closes the value field without a change, as one on a button does through the focus.
+    // The second press of a double-click on the value row is the one that has just opened it.
+    auto* pressed = e.eventComponent;
+    const bool takesFocus = pressed->getWantsKeyboardFocus() && pressed->getMouseClickGrabsKeyboardFocus();
+    const bool onValueRow = trimValueArea.toFloat().contains (e.getEventRelativeTo (&body).position);
+
+    if (! valueEntry.isVisible() || takesFocus || pressed == &valueEntry || valueEntry.isParentOf (pressed)
+        || (onValueRow && e.getNumberOfClicks() > 1))
+        return;
+
+    // Focus given away first, so that hiding the field moves it to no other control.
+    if (valueEntry.hasKeyboardFocus (true))
+        valueEntry.giveAwayKeyboardFocus();
+
+    valueEntry.setVisible (false);
+    body.repaint();
+}
+
+void KavroEditor::globalFocusChanged (juce::Component*)
+{
+    body.repaint();
+}
+
+void KavroEditor::showFocusRing (bool shown)
+{
+    if (shown != focusRingShown)
+    {
+        focusRingShown = shown;
+        body.repaint();
+    }
+}
+
+juce::Component* KavroEditor::ringedControl() const
+{
+    if (! focusRingShown)
+        return nullptr;
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    // The value field shows its own outline.
+    if (focused == nullptr || focused == &valueEntry || focused->getParentComponent() != &body)
+        return nullptr;
+
+    return focused;
+}
+
 void KavroEditor::updateMeterPeaks()
 {
     // Both channels every tick, also on a one-channel insert, so no stale peak waits there.
@@ -434,7 +555,35 @@ void KavroEditor::refreshTexts()
     tipsButton.setTooltip (editorText (EditorText::tipsTip, settings.isEnglish()));
     aboutZone.setTooltip (editorText (EditorText::aboutTip, settings.isEnglish()));
 
+    // Names for screen readers, with the tip as the description.
+    const auto name = [&settings] (juce::Component& c, const juce::String& title, EditorText tip)
+    {
+        c.setTitle (title);
+        c.setDescription (editorText (tip, settings.isEnglish()));
+    };
+    const auto text = [&settings] (EditorText which) { return editorText (which, settings.isEnglish()); };
+
+    name (aboutZone, text (EditorText::aboutTip), EditorText::aboutTip);
+    name (langButton, text (EditorText::langTitle), EditorText::langTip);
+    name (tipsButton, text (EditorText::tipsTitle), EditorText::tipsTip);
+    name (trimKnob, FixedText::trim, EditorText::trimTip);
+    name (balanceKnob, FixedText::balance, EditorText::balanceTip);
+    name (invLButton, text (EditorText::invLTitle), EditorText::invLTip);
+    name (invRButton, text (EditorText::invRTitle), EditorText::invRTip);
+    name (monoButton, FixedText::mono, EditorText::monoTip);
+    name (meter, text (EditorText::meterTitle), EditorText::meterTip);
+
     body.repaint();
+}
+
+juce::String KavroEditor::meterLevelsText() const
+{
+    const auto level = [this] (int channel) { return formatPeakDb (juce::Decibels::decibelsToGain (shownPeakDb[channel], -100.0f)); };
+    const auto dot = juce::String::fromUTF8 (" \xc2\xb7 ");
+    const auto levels = oneChannel ? level (0) : "L " + level (0) + dot + "R " + level (1);
+
+    return levels + dot + editorText (EditorText::maximum, UserSettings::instance().isEnglish()) + " "
+         + MeterView::readoutText (processor.maxPeak.load());
 }
 
 void KavroEditor::toggleLanguage()

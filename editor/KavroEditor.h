@@ -3,9 +3,11 @@
 
 #include "EditorTexts.h"
 #include "plugin/KavroAudioProcessor.h"
+#include "ui/ButtonPressKeys.h"
 #include "ui/ClickZone.h"
 #include "ui/Knob.h"
 #include "ui/MeterHit.h"
+#include "ui/StatusButton.h"
 #include "ui/TipsWindow.h"
 #include "ui/TurquesaLookAndFeel.h"
 
@@ -37,7 +39,8 @@ class VentanaTema;
     framework's parameter objects.
 */
 class KavroEditor : public juce::AudioProcessorEditor,
-                    public juce::Timer
+                    public juce::Timer,
+                    private juce::FocusChangeListener
 {
 public:
     /** The canvas every child is laid out on, in units. */
@@ -50,6 +53,10 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
+
+    /** Any press in the window hides the focus ring until the next key, and a press outside
+        the value field closes it without a change. */
+    void mouseDown (const juce::MouseEvent& e) override;
 
     /** Paints the canvas, in canvas units: bands, title, dials, captions, values, meter. */
     void paintBody (juce::Graphics& g);
@@ -66,6 +73,10 @@ public:
     /** Puts captions, tooltips and the channel-dependent states in place, in the current
         language. */
     void refreshTexts();
+
+    /** What the meter says to a screen reader: each channel's shown level and the maximum,
+        in the meter's own level texts. */
+    juce::String meterLevelsText() const;
 
     /** The language button: switches every text between Spanish and English, for the whole
         process, and remembers the choice. */
@@ -98,6 +109,12 @@ public:
         /** A double-click on the trim value row opens the value field; nothing else. */
         void mouseDown (const juce::MouseEvent& e) override;
 
+        /** The focus ring, over the control that has the keyboard focus. */
+        void paintOverChildren (juce::Graphics& g) override;
+
+        /** A key shows the focus ring: the focus is then being moved by keyboard. */
+        bool keyStateChanged (bool isKeyDown) override;
+
     private:
         KavroEditor& editor;
 
@@ -108,6 +125,9 @@ private:
     friend class KavroEditorTestAccess;
 
     void updateMeterPeaks();
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+    void showFocusRing (bool shown);
+    juce::Component* ringedControl() const;
     static void paintKnobLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area);
 
     KavroAudioProcessor& processor;
@@ -117,11 +137,11 @@ private:
     std::unique_ptr<juce::Drawable> emblem;
     Body body;
     Knob trimKnob, balanceKnob;
-    juce::TextButton invLButton;
-    juce::TextButton invRButton;
-    juce::TextButton monoButton { "MONO" };
+    ui::StatusButton invLButton;
+    ui::StatusButton invRButton;
+    ui::StatusButton monoButton { "MONO" };
     juce::TextButton langButton;
-    juce::TextButton tipsButton { "?" };
+    ui::StatusButton tipsButton { "?" };
     juce::TextEditor valueEntry;
     MeterHit meter;
     std::unique_ptr<juce::SliderParameterAttachment> trimAttachment, balanceAttachment;
@@ -132,6 +152,8 @@ private:
     std::unique_ptr<ui::tema::Editor> themeEditor;
     std::unique_ptr<fam::VentanaTema> themeWindow;
     int lastSeenGeneration = -1;
+    ui::ButtonPressKeys buttonKeys;
+    bool focusRingShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KavroEditor)
 };

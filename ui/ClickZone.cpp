@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "ClickZone.h"
 
+#include "ButtonPressKeys.h"
+
 namespace ui
 {
 ClickZone::ClickZone()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    // Reached by Tab but never by a click, so the mouse leaves the focus where it was.
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 ClickZone::~ClickZone() = default;
@@ -18,5 +24,27 @@ void ClickZone::mouseUp (const juce::MouseEvent& e)
         const auto callback = onClick;
         callback();
     }
+}
+
+bool ClickZone::keyPressed (const juce::KeyPress& key)
+{
+    if (! ButtonPressKeys::isPressKey (key))
+        return false;
+
+    if (onClick)
+    {
+        // A local copy: the callback may destroy this zone.
+        const auto callback = onClick;
+        callback();
+    }
+
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ClickZone::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::button, juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this]
+                                                                                        { keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); }));
 }
 } // namespace ui

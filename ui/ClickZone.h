@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace ui
 {
@@ -18,7 +19,13 @@ public:
 
     void mouseUp (const juce::MouseEvent& e) override;
 
+    /** Space and Return call onClick, as a click does. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
     std::function<void()> onClick;
+
+    /** A button for screen readers; its press action calls onClick. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClickZone)
 };

@@ -1,7 +1,32 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "MeterHit.h"
 
-MeterHit::MeterHit() = default;
+#include "ButtonPressKeys.h"
+
+namespace
+{
+/** What the meter says, which nobody can set. */
+class LevelsValue : public juce::AccessibilityTextValueInterface
+{
+public:
+    explicit LevelsValue (MeterHit& m)
+        : meter (m) {}
+
+    bool isReadOnly() const override { return true; }
+    juce::String getCurrentValueAsString() const override { return meter.levelsText ? meter.levelsText() : juce::String(); }
+    void setValueAsString (const juce::String&) override {}
+
+private:
+    MeterHit& meter;
+};
+} // namespace
+
+MeterHit::MeterHit()
+{
+    // Reached by Tab but never by a click, so the mouse leaves the focus where it was.
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+}
 
 MeterHit::~MeterHit() = default;
 
@@ -13,4 +38,27 @@ void MeterHit::mouseDown (const juce::MouseEvent&)
         const auto callback = onClick;
         callback();
     }
+}
+
+bool MeterHit::keyPressed (const juce::KeyPress& key)
+{
+    if (! ui::ButtonPressKeys::isPressKey (key))
+        return false;
+
+    if (onClick)
+    {
+        // A local copy: the callback may destroy this component.
+        const auto callback = onClick;
+        callback();
+    }
+
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> MeterHit::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::staticText, juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this]
+                                                                                            { keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); }),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<LevelsValue> (*this) });
 }

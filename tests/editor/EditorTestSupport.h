@@ -27,6 +27,9 @@ public:
     juce::TextButton& tipsButton() { return editor.tipsButton; }
     juce::TextEditor& valueEntry() { return editor.valueEntry; }
     MeterHit& meter() { return editor.meter; }
+    ui::ButtonPressKeys& buttonKeys() { return editor.buttonKeys; }
+    void showFocusRing (bool shown) { editor.showFocusRing (shown); }
+    juce::Component* ringedControl() const { return editor.ringedControl(); }
     juce::LookAndFeel& lookAndFeel() { return editor.lookAndFeel; }
 
     juce::Rectangle<int> trimValueArea() const { return editor.trimValueArea; }

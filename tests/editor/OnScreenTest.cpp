@@ -137,6 +137,15 @@ protected:
             editor->getPeer()->handleKeyPress (juce::KeyPress ((int) c, juce::ModifierKeys(), c));
     }
 
+    /** A key as the window gets it from the keyboard: down, pressed, up. */
+    void key (const juce::KeyPress& k)
+    {
+        auto* peer = editor->getPeer();
+        peer->handleKeyUpOrDown (true);
+        peer->handleKeyPress (k);
+        peer->handleKeyUpOrDown (false);
+    }
+
     juce::Image screenshot (const juce::String& name)
     {
         pumpUntil (150);
@@ -230,6 +239,79 @@ TEST_F (EditorOnScreen, TypedEntryClosesWithoutChangeOnEscapeAndWhenFocusMovesAw
     }
 
     EXPECT_EQ (processor->trimParam->get(), 0.0f);
+}
+
+TEST_F (EditorOnScreen, TypedEntryClosesWithoutChangeOnAClickOnControlsThatTakeNoFocus)
+{
+    auto& field = access->valueEntry();
+
+    // The body's bands, the meter (which resets its maximum as ever) and the balance knob.
+    for (const auto where : { juce::Point<float> (250.0f, 20.0f), juce::Point<float> (420.0f, 150.0f),
+                              juce::Point<float> (300.0f, 170.0f) })
+    {
+        SCOPED_TRACE (where.toString());
+        doubleClick ({ 116.0f, 208.0f });
+        ASSERT_TRUE (pumpUntil (1000, [&] { return field.hasKeyboardFocus (true); }));
+        ParameterRecorder host (*processor->trimParam);
+        typeKeys ("-9");
+        click (where);
+        EXPECT_TRUE (pumpUntil (1000, [&] { return ! field.isVisible(); }));
+        EXPECT_EQ (host.gestureStarts + host.changes, 0);
+        pumpUntil (400);   // no double-click with the next press
+    }
+
+    EXPECT_EQ (processor->trimParam->get(), 0.0f);
+}
+
+TEST_F (EditorOnScreen, KeysAloneReachEveryControlAndShowTheFocusRing)
+{
+    auto& a = *access;
+    const std::vector<juce::Component*> order { &a.aboutZone(), &a.langButton(), &a.tipsButton(),
+                                                &a.trimKnob(),  &a.balanceKnob(), &a.invLButton(),
+                                                &a.invRButton(), &a.monoButton(), &a.meter() };
+    const auto focused = [] { return juce::Component::getCurrentlyFocusedComponent(); };
+
+    a.aboutZone().grabKeyboardFocus();
+    ASSERT_EQ (focused(), order[0]);
+
+    for (size_t i = 1; i <= order.size(); ++i)
+    {
+        key (juce::KeyPress (juce::KeyPress::tabKey));
+        EXPECT_EQ (focused(), order[i % order.size()]) << "after Tab number " << i;
+    }
+
+    key (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ (focused(), &a.meter());
+    EXPECT_EQ (a.ringedControl(), &a.meter());
+
+    // The ring is drawn in the accent colour just left of the meter column, at 2x.
+    const auto meterShot = screenshot ("focus_ring_meter_2x");
+    const auto edge = juce::Point<int> ((a.meterArea().getX() - 4) * 2, a.meterArea().getCentreY() * 2);
+    EXPECT_TRUE (colourNear (meterShot.getPixelAt (edge.x, edge.y), role (ColourRole::acento), 40));
+
+    // A press anywhere hides the ring; the next key shows it again.
+    click ({ 250.0f, 20.0f });
+    EXPECT_EQ (a.ringedControl(), nullptr);
+
+    // TRIM by keys: one host gesture per key.
+    a.trimKnob().grabKeyboardFocus();
+    ParameterRecorder host (*processor->trimParam);
+    key (juce::KeyPress (juce::KeyPress::upKey));
+    key (juce::KeyPress (juce::KeyPress::pageUpKey));
+    EXPECT_NEAR (processor->trimParam->get(), 1.1f, 1.0e-4f);
+    EXPECT_EQ (host.gestureStarts, 2);
+    EXPECT_EQ (host.gestureEnds, 2);
+    EXPECT_EQ (a.ringedControl(), &a.trimKnob());
+
+    screenshot ("focus_ring_trim_2x");
+    editor->setSize (500, 300);
+    const auto small = screenshot ("focus_ring_trim_1x");
+    const auto ringLeft = a.trimKnob().getBounds().toFloat().reduced (0.75f);
+    EXPECT_TRUE (colourNear (small.getPixelAt ((int) ringLeft.getX(), (int) ringLeft.getCentreY()), role (ColourRole::acento), 60));
+
+    // Return on TRIM opens the typed entry.
+    key (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (pumpUntil (1000, [&] { return a.valueEntry().hasKeyboardFocus (true); }));
 }
 
 TEST_F (EditorOnScreen, TooltipsShowWhileTipsAreOnAndOnlyTheTipsButtonsOwnWhileOff)

@@ -166,6 +166,23 @@ TEST_F (AboutBox, CloseEscapeAndTheWindowsCloseDoNothingElse)
     }
 }
 
+TEST_F (AboutBox, TakesTheEditorsLookAndFeelAndThemeColours)
+{
+    for (const auto& language : languages)
+    {
+        SCOPED_TRACE (language.themes);
+        show (language.english);
+        auto* box = waitForAlert();
+        ASSERT_NE (box, nullptr);
+        EXPECT_TRUE (pumpFor (2000, [&] { return &box->getLookAndFeel() == &lookAndFeel; }));
+        EXPECT_EQ (box->findColour (juce::AlertWindow::backgroundColourId), ui::tema::colour (ColourRole::panel));
+        EXPECT_EQ (box->findColour (juce::AlertWindow::textColourId), ui::tema::colour (ColourRole::texto));
+        pumpFor (100);
+        savePng (picture (*box), juce::String ("about-themed-") + (language.english ? "en" : "es"));
+        press (*box, 1);
+    }
+}
+
 TEST_F (AboutBox, ThemesOpensTheMenuAtTheTitleZone)
 {
     writeTheme ("Azul.frtema");

@@ -129,6 +129,29 @@ TEST_F (ThemeMenu, OneThemeFileIsListedByItsNameAndTickedWhileInForce)
     EXPECT_EQ (tema::themeMenuItemName (tema::themesFolder().getChildFile (utf8 ("a\x1c" "b\x1e.frtema"))), "ab");
 }
 
+TEST_F (ThemeMenu, LongNamesAreElidedSoTheMenuKeepsItsWidth)
+{
+    struct Case
+    {
+        juce::String name, shown;
+    };
+
+    const auto ellipsis = utf8 ("\xe2\x80\xa6");
+    const Case cases[] { { juce::String::repeatedString ("a", 48), juce::String::repeatedString ("a", 48) },
+                         { juce::String::repeatedString ("b", 49), juce::String::repeatedString ("b", 47) + ellipsis },
+                         { juce::String::repeatedString ("c", 200), juce::String::repeatedString ("c", 47) + ellipsis } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name.length());
+        writeTheme (c.name + ".frtema");
+        const auto files = tema::listThemeFiles();
+        ASSERT_EQ (files.size(), 1);
+        EXPECT_EQ (entries (tema::buildThemeMenu (true, files, {}))[3], item (300, c.shown));
+        files.getReference (0).deleteFile();
+    }
+}
+
 TEST_F (ThemeMenu, LongListShowsTheFirstHundredInNaturalOrder)
 {
     // Written in reverse so that the folder's own order is not the natural one.

@@ -214,3 +214,13 @@ TEST_F (ThemeWindow, CloseButtonCallsOnCloseWhichMayDestroyTheWindow)
     window->closeButtonPressed();
     EXPECT_NE (window, nullptr);
 }
+
+TEST_F (ThemeWindow, EscapeClosesTheWindowFromTheMessageLoop)
+{
+    openWindow();
+    EXPECT_FALSE (window->keyPressed (juce::KeyPress ('a')));
+    EXPECT_TRUE (window->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (closes, 0);
+    EXPECT_TRUE (pumpUntil (1000, [this] { return closes == 1; }));
+    EXPECT_EQ (window, nullptr);
+}

@@ -371,3 +371,40 @@ TEST_F (Controls, MeterHitFiresOnThePressWithAnyButtonOrModifier)
     hit.onClick = nullptr;
     hit.mouseDown (mouseEvent (hit, p, leftButton, p));
 }
+
+TEST_F (Controls, ZonesAnswerSpaceAndReturnOnlyAndTakeNoFocusOnAClick)
+{
+    struct Case
+    {
+        juce::KeyPress key;
+        bool presses;
+    };
+
+    const Case cases[] { { juce::KeyPress (juce::KeyPress::spaceKey), true },
+                         { juce::KeyPress (juce::KeyPress::returnKey), true },
+                         { juce::KeyPress ('a'), false },
+                         { juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0), false },
+                         { juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::ctrlModifier, 0), false } };
+
+    ui::ClickZone zone;
+    MeterHit meter;
+    int zoneClicks = 0, meterClicks = 0;
+    zone.onClick = [&] { ++zoneClicks; };
+    meter.onClick = [&] { ++meterClicks; };
+
+    for (juce::Component* c : { (juce::Component*) &zone, (juce::Component*) &meter })
+    {
+        EXPECT_TRUE (c->getWantsKeyboardFocus());
+        EXPECT_FALSE (c->getMouseClickGrabsKeyboardFocus());
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key.getTextDescription());
+        zoneClicks = meterClicks = 0;
+        EXPECT_EQ (zone.keyPressed (c.key), c.presses);
+        EXPECT_EQ (meter.keyPressed (c.key), c.presses);
+        EXPECT_EQ (zoneClicks, c.presses ? 1 : 0);
+        EXPECT_EQ (meterClicks, c.presses ? 1 : 0);
+    }
+}

@@ -2,6 +2,7 @@
 #include "Editor.h"
 
 #include "plugin/UserSettings.h"
+#include "ui/AlertLook.h"
 #include "ui/BoldFont.h"
 #include "ui/PlainTextFilter.h"
 
@@ -141,6 +142,7 @@ bool Editor::save()
                                                                           text (Text::failedTitle, english),
                                                                           text (Text::failedMessage, english)),
                                   static_cast<juce::ModalComponentManager::Callback*> (nullptr));
+    adoptLookAndFeel (*this);
     return false;
 }
 

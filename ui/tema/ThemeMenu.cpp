@@ -8,6 +8,21 @@
 
 namespace ui::tema
 {
+namespace
+{
+/** Longest item text, in characters: a name of a few hundred characters made the menu wider
+    than the screen. Longer names end in "…". */
+constexpr int maxItemChars = 48;
+
+juce::String elidedForMenu (const juce::String& name)
+{
+    if (name.length() <= maxItemChars)
+        return name;
+
+    return name.substring (0, maxItemChars - 1).trimEnd() + juce::String::fromUTF8 ("\xe2\x80\xa6");
+}
+} // namespace
+
 juce::String themeMenuItemName (const juce::File& file)
 {
     // A file name may hold any character the file system allows; the menu paints it.
@@ -25,7 +40,7 @@ juce::PopupMenu buildThemeMenu (bool english, const juce::Array<juce::File>& fil
         menu.addSectionHeader (english ? "My themes" : "Mis temas");
 
         for (int i = 0; i < juce::jmin (files.size(), maxListedThemes); ++i)
-            menu.addItem (firstThemeFileResult + i, themeMenuItemName (files.getReference (i)), true,
+            menu.addItem (firstThemeFileResult + i, elidedForMenu (themeMenuItemName (files.getReference (i))), true,
                           files.getReference (i).getFileName() == currentFile);
     }
 

@@ -52,6 +52,21 @@ void VentanaTema::closeButtonPressed()
         close();
 }
 
+bool VentanaTema::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress (juce::KeyPress::escapeKey))
+        return juce::DocumentWindow::keyPressed (key);
+
+    // Not from within the key handling: closing destroys the window and its peer.
+    juce::MessageManager::callAsync ([window = juce::Component::SafePointer<VentanaTema> (this)]
+    {
+        if (window != nullptr)
+            window->closeButtonPressed();
+    });
+
+    return true;
+}
+
 void VentanaTema::timerCallback()
 {
     adoptContentColour();

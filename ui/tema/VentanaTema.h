@@ -21,7 +21,8 @@ namespace fam
     its background the colour that its content shows near its left edge, so that the window
     follows the live colours.
 
-    The close button calls onClose, which destroys the window.
+    The close button calls onClose, which destroys the window; so does Escape, from the
+    message loop, once the key has left the window.
 */
 class VentanaTema : public juce::DocumentWindow,
                     public juce::Timer
@@ -33,6 +34,7 @@ public:
     ~VentanaTema() override;
 
     void closeButtonPressed() override;
+    bool keyPressed (const juce::KeyPress& key) override;
     void timerCallback() override;
 
     /** Takes the colour that the content shows at (14, half its height) as the background. */
