@@ -17,7 +17,7 @@ set(KAVRO_SOURCES
     plugin/SafeXml.cpp
     plugin/OutsideFile.cpp)
 
-# Look and controls, user settings, palette and theme files (issue 4).
+# Look and controls, user settings, palette and theme files.
 list(APPEND KAVRO_SOURCES
     plugin/UserSettings.cpp
     ui/BoldFont.cpp
@@ -34,19 +34,19 @@ list(APPEND KAVRO_SOURCES
     ui/tema/Palette.cpp
     ui/tema/ThemeFiles.cpp)
 
-# The main window: editor, meter view, texts, typed trim entry (issue 5).
+# The main window: editor, meter view, texts, typed trim entry.
 list(APPEND KAVRO_SOURCES
     editor/EditorTexts.cpp
     editor/MeterView.cpp
     editor/TypedTrim.cpp
     editor/KavroEditor.cpp)
 
-# The mixer view that hosts can embed (issue 7).
+# The mixer view that hosts can embed.
 list(APPEND KAVRO_SOURCES
     embed/KavroEmbed.cpp
     embed/KavroEmbedImpl.cpp)
 
-# Theme editor and its window, theme menu, About box (issue 6).
+# Theme editor and its window, theme menu, About box.
 list(APPEND KAVRO_SOURCES
     ui/tema/Editor.cpp
     ui/tema/VentanaTema.cpp

@@ -20,6 +20,20 @@ bool ButtonPressKeys::keyPressed (const juce::KeyPress& key, juce::Component* or
     return true;
 }
 
+bool ButtonPressKeys::pressZone (const juce::KeyPress& key, const std::function<void()>& onClick)
+{
+    if (! isPressKey (key))
+        return false;
+
+    if (onClick)
+    {
+        const auto callback = onClick;
+        callback();
+    }
+
+    return true;
+}
+
 bool ButtonPressKeys::isPressKey (const juce::KeyPress& key)
 {
     return ! key.getModifiers().isAnyModifierKeyDown()

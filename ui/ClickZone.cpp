@@ -28,17 +28,7 @@ void ClickZone::mouseUp (const juce::MouseEvent& e)
 
 bool ClickZone::keyPressed (const juce::KeyPress& key)
 {
-    if (! ButtonPressKeys::isPressKey (key))
-        return false;
-
-    if (onClick)
-    {
-        // A local copy: the callback may destroy this zone.
-        const auto callback = onClick;
-        callback();
-    }
-
-    return true;
+    return ButtonPressKeys::pressZone (key, onClick);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> ClickZone::createAccessibilityHandler()

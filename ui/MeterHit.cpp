@@ -42,17 +42,7 @@ void MeterHit::mouseDown (const juce::MouseEvent&)
 
 bool MeterHit::keyPressed (const juce::KeyPress& key)
 {
-    if (! ui::ButtonPressKeys::isPressKey (key))
-        return false;
-
-    if (onClick)
-    {
-        // A local copy: the callback may destroy this component.
-        const auto callback = onClick;
-        callback();
-    }
-
-    return true;
+    return ui::ButtonPressKeys::pressZone (key, onClick);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> MeterHit::createAccessibilityHandler()

@@ -15,19 +15,9 @@ const juce::String minus = juce::String::fromUTF8 ("\xe2\x88\x92");
 
 /** The framework gives a component its handler only once it is in a window, so these run on
     the virtual screen (ctest's editor.on_screen entry). */
-class AccessibilityOnScreen : public EditorTest
+class AccessibilityOnScreen : public EditorScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        EditorTest::SetUp();
-
-        if (! xscreen::available())
-            GTEST_SKIP() << "on-screen test: ctest runs it under xvfb-run (editor.on_screen)";
-
-        xscreen::prepare();
-    }
-
     void TearDown() override
     {
         if (editor != nullptr && editor->isOnDesktop())

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
+#include "XScreen.h"
 #include "ui/UiTestSupport.h"
 
 #include "editor/KavroEditor.h"
@@ -150,6 +151,22 @@ inline void savePng (const juce::Image& image, const juce::String& name)
     juce::PNGImageFormat png;
     ASSERT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
 }
+
+/** An editor test on the virtual screen: skipped unless ctest runs it under xvfb-run. A derived
+    SetUp goes on only if this one did not skip. */
+class EditorScreenTest : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+
+        if (! xscreen::available())
+            GTEST_SKIP() << "on-screen test: ctest runs it under xvfb-run (editor.on_screen)";
+
+        xscreen::prepare();
+    }
+};
 
 /** Records what a host would see of one parameter: value changes and gestures. */
 struct ParameterRecorder : juce::AudioProcessorParameter::Listener

@@ -79,17 +79,16 @@ TEST (StandaloneOnScreen, WindowShowsTheEditorAndClosesCleanly)
 }
 
 /** The editor in a window of its own on the screen, at 1000 × 600. */
-class EditorOnScreen : public EditorTest
+class EditorOnScreen : public EditorScreenTest
 {
 protected:
     void SetUp() override
     {
-        EditorTest::SetUp();
+        EditorScreenTest::SetUp();
 
-        if (! xscreen::available())
-            GTEST_SKIP() << "on-screen test: ctest runs it under xvfb-run (editor.on_screen)";
+        if (IsSkipped())
+            return;
 
-        xscreen::prepare();
         xscreen::movePointerTo ({ 1200, 900 });
         open (2, true);
         editor->setSize (1000, 600);
