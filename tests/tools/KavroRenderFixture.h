@@ -12,6 +12,8 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 namespace rendertest
 {
 struct Result
@@ -123,7 +125,9 @@ protected:
         return v;
     }
 
+    // Named after the process: ctest runs tests as parallel processes, and a name merely free
+    // when asked could be taken by two of them at once (one would then delete the other's files).
     juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("kavro-render-test", "", false);
+                         .getNonexistentChildFile ("kavro-render-test-" + juce::String ((int) getpid()), "", false);
 };
 } // namespace rendertest
