@@ -10,11 +10,6 @@
 
 namespace
 {
-double toDb (float linear)
-{
-    return linear > 0.0f ? 20.0 * std::log10 ((double) linear) : -std::numeric_limits<double>::infinity();
-}
-
 /** How far below the target the trim aims, in dB: room for the rounding of integer output. */
 constexpr double targetMargin = 0.001;
 
@@ -98,7 +93,7 @@ std::vector<RenderResult> RenderBatch::run()
 
     for (const auto& m : measured)
         if (m.error.isEmpty())
-            loudest = juce::jmax (loudest, toDb (m.truePeakMax));
+            loudest = juce::jmax (loudest, decibels (m.truePeakMax));
 
     for (size_t i = 0; i < measured.size(); ++i)
     {
@@ -109,7 +104,7 @@ std::vector<RenderResult> RenderBatch::run()
             continue;
         }
 
-        const double from = options.sameGain ? loudest : toDb (measured[i].truePeakMax);
+        const double from = options.sameGain ? loudest : decibels (measured[i].truePeakMax);
         results.push_back (renderToTarget (options.inputs[(int) i], trimForTarget (from, *options.targetTruePeak), ! options.sameGain));
     }
 

@@ -94,7 +94,7 @@ RenderResult RenderJob::run()
     {
         const auto peak = audio ? measureFile (audio->getTemporaryFile()) : result.truePeakMax;
 
-        if (peak > 0.0f && 20.0 * std::log10 ((double) peak) > *truePeakCeiling)
+        if (decibels (peak) > *truePeakCeiling)
         {
             overshot = true;
             return fail (quoted (input) + " stays above " + formatNumber (*truePeakCeiling, 2) + " dBTP at a trim of "

@@ -92,7 +92,7 @@ juce::String jsonLevels (const RenderResult& r, const std::array<float, 2>& chan
     const auto level = [&anyNull] (float linear)
     {
         if (linear > 0.0f)
-            return jsonNumber (20.0 * std::log10 ((double) linear));
+            return jsonNumber (decibels (linear));
 
         anyNull = true;
         return juce::String ("null");

@@ -4,6 +4,8 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 /** What one input's run did and measured, for the text and the JSON report. */
@@ -35,6 +37,11 @@ struct RenderResult
     float truePeakMax = 0.0f;
     std::array<float, 2> samplePeak {};
     float samplePeakMax = 0.0f;
-
-    bool measured() const noexcept { return frames >= 0 && error.isEmpty(); }
 };
+
+/** A linear level in dB at full precision, for the target arithmetic and the JSON report;
+    minus infinity for silence (0 or less). The text report uses the plug-in's level texts. */
+inline double decibels (float linear)
+{
+    return linear > 0.0f ? 20.0 * std::log10 (static_cast<double> (linear)) : -std::numeric_limits<double>::infinity();
+}

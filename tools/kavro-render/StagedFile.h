@@ -29,7 +29,6 @@ public:
     /** Moves the complete file over the target. */
     bool commit();
 
-    const juce::File& getTarget() const noexcept { return target; }
     const juce::File& getTemporaryFile() const noexcept { return temporary.getFile(); }
 
 private:
