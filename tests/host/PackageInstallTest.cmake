@@ -23,10 +23,7 @@ if(status MATCHES "installed")
     return()
 endif()
 
-file(GLOB debs "${WORK}/*.deb")
-if(NOT debs)
-    message(FATAL_ERROR "no package in ${WORK}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/BuiltPackage.cmake")
 
 # Every path the package holds, and whether it was there before (folders such as /usr/bin are).
 execute_process(COMMAND "${DPKG_DEB}" --contents "${debs}" OUTPUT_VARIABLE listing)

@@ -7,10 +7,7 @@ if(NOT LINTIAN)
     message("SKIPPED: lintian is not installed")
     return()
 endif()
-file(GLOB debs "${WORK}/*.deb")
-if(NOT debs)
-    message(FATAL_ERROR "no package in ${WORK}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/BuiltPackage.cmake")
 
 execute_process(COMMAND "${LINTIAN}" --display-info --show-overrides "${debs}"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE report ERROR_VARIABLE err TIMEOUT 600)
