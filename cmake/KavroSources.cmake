@@ -13,6 +13,9 @@ set(KAVRO_SOURCES
     plugin/KavroAudioProcessor.cpp
     plugin/ParameterLayout.cpp
     plugin/LevelText.cpp
+    plugin/Texts.cpp
+    plugin/EnglishTexts.cpp
+    plugin/SpanishTexts.cpp
     plugin/StateBlob.cpp
     plugin/SafeXml.cpp
     plugin/OutsideFile.cpp)
@@ -34,9 +37,8 @@ list(APPEND KAVRO_SOURCES
     ui/tema/Palette.cpp
     ui/tema/ThemeFiles.cpp)
 
-# The main window: editor, meter view, texts, typed trim entry.
+# The main window: editor, meter view, typed trim entry.
 list(APPEND KAVRO_SOURCES
-    editor/EditorTexts.cpp
     editor/MeterView.cpp
     editor/TypedTrim.cpp
     editor/KavroEditor.cpp)

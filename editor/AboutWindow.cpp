@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "AboutWindow.h"
 
-#include "EditorTexts.h"
+#include "plugin/Texts.h"
 #include "plugin/UserSettings.h"
 #include "ui/AlertLook.h"
 #include "ui/tema/ThemeMenu.h"
 
-juce::MessageBoxOptions aboutBoxOptions (bool english, const juce::String& title, const juce::String& message)
+juce::MessageBoxOptions aboutBoxOptions (Language language, const juce::String& title, const juce::String& message)
 {
     return juce::MessageBoxOptions()
         .withIconType (juce::MessageBoxIconType::NoIcon)
         .withTitle (title)
         .withMessage (message)
-        .withButton (editorText (EditorText::aboutThemes, english))
-        .withButton (editorText (EditorText::aboutClose, english));
+        .withButton (text (Text::aboutThemes, language))
+        .withButton (text (Text::aboutClose, language));
 }
 
 void handleAboutResult (int result, UserSettings& settings, const juce::Component::SafePointer<juce::Component>& anchor,
@@ -41,6 +41,6 @@ void showAboutBox (UserSettings& settings, const juce::String& title, const juce
         handleAboutResult (result, settings, safeAnchor, onNewTheme, onThemeChanged);
     };
 
-    juce::AlertWindow::showAsync (aboutBoxOptions (settings.isEnglish(), title, message), std::move (onResult));
+    juce::AlertWindow::showAsync (aboutBoxOptions (settings.language(), title, message), std::move (onResult));
     ui::adoptLookAndFeel (anchor);
 }

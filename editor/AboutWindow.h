@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
+#include "plugin/Language.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -14,7 +16,7 @@ class UserSettings;
 
 /** The box's options: no icon, the title, the message, and the buttons "Themes" and "Close"
     in the given language; no parent or associated component. */
-juce::MessageBoxOptions aboutBoxOptions (bool english, const juce::String& title, const juce::String& message);
+juce::MessageBoxOptions aboutBoxOptions (Language language, const juce::String& title, const juce::String& message);
 
 /** What the box's result does: 1 (the first button) opens the theme menu at the anchor, if it
     still exists; anything else does nothing. */

@@ -2,7 +2,6 @@
 #include "KavroEditor.h"
 
 #include "AboutWindow.h"
-#include "EditorTexts.h"
 #include "MeterView.h"
 #include "MonoFont.h"
 #include "TypedTrim.h"
@@ -324,7 +323,6 @@ void KavroEditor::paintKnobLabel (juce::Graphics& g, const juce::String& text, j
 
 void KavroEditor::paintBody (juce::Graphics& g)
 {
-    auto& settings = UserSettings::instance();
 
     g.fillAll (role (ColourRole::fondo));
 
@@ -347,7 +345,7 @@ void KavroEditor::paintBody (juce::Graphics& g)
         const int langX = langButton.getX();
         g.setColour (role (ColourRole::rotulos));
         g.setFont (boldFont (12.0f));
-        g.drawText (editorText (EditorText::subtitle, settings.isEnglish()),
+        g.drawText (text (Text::subtitle),
                     juce::Rectangle<float> ((float) juce::jmin (126, langX - 10), 0.0f, (float) juce::jmax (0, langX - 136), 48.0f),
                     juce::Justification::centredLeft, true);
     }
@@ -394,7 +392,7 @@ void KavroEditor::paintBody (juce::Graphics& g)
 
         g.setColour (role (ColourRole::rotulos));
         g.setFont (monoFont (11.0f));
-        g.drawText (editorText (EditorText::footer, settings.isEnglish()),
+        g.drawText (text (Text::footer),
                     juce::Rectangle<float> (12.0f, (float) footer.getY(), 476.0f, 26.0f), juce::Justification::centredLeft, true);
     }
 }
@@ -495,10 +493,7 @@ void KavroEditor::refreshTheme()
 //==============================================================================
 void KavroEditor::showAbout()
 {
-    auto& settings = UserSettings::instance();
-    const bool english = settings.isEnglish();
-
-    showAboutBox (settings, editorText (EditorText::aboutTitle, english), editorText (EditorText::aboutMessage, english),
+    showAboutBox (UserSettings::instance(), FixedText::aboutTitle(), text (Text::aboutMessage),
                   aboutZone, [this] { openThemeWindow(); }, [this] { refreshTheme(); });
 }
 
@@ -527,8 +522,6 @@ void KavroEditor::openThemeWindow()
 //==============================================================================
 void KavroEditor::refreshTexts()
 {
-    auto& settings = UserSettings::instance();
-
     oneChannel = processor.getTotalNumInputChannels() == 1;
 
     invLButton.setButtonText (FixedText::invLCaption (oneChannel));
@@ -541,37 +534,36 @@ void KavroEditor::refreshTexts()
     invRButton.setAlpha (oneChannel ? dimmedAlpha : 1.0f);
     monoButton.setAlpha (oneChannel ? dimmedAlpha : 1.0f);
 
-    invLButton.setTooltip (editorText (EditorText::invLTip, settings.isEnglish()));
-    invRButton.setTooltip (editorText (EditorText::invRTip, settings.isEnglish()));
-    monoButton.setTooltip (editorText (EditorText::monoTip, settings.isEnglish()));
-    trimKnob.setTooltip (editorText (EditorText::trimTip, settings.isEnglish()));
-    balanceKnob.setTooltip (editorText (EditorText::balanceTip, settings.isEnglish()));
-    meter.setTooltip (editorText (EditorText::meterTip, settings.isEnglish()));
+    invLButton.setTooltip (text (Text::invLTip));
+    invRButton.setTooltip (text (Text::invRTip));
+    monoButton.setTooltip (text (Text::monoTip));
+    trimKnob.setTooltip (text (Text::trimTip));
+    balanceKnob.setTooltip (text (Text::balanceTip));
+    meter.setTooltip (text (Text::meterTip));
 
-    if (const auto caption = editorText (EditorText::langCaption, settings.isEnglish()); caption != langButton.getButtonText())
+    if (const auto caption = text (Text::langCaption); caption != langButton.getButtonText())
         langButton.setButtonText (caption);
 
-    langButton.setTooltip (editorText (EditorText::langTip, settings.isEnglish()));
-    tipsButton.setTooltip (editorText (EditorText::tipsTip, settings.isEnglish()));
-    aboutZone.setTooltip (editorText (EditorText::aboutTip, settings.isEnglish()));
+    langButton.setTooltip (text (Text::langTip));
+    tipsButton.setTooltip (text (Text::tipsTip));
+    aboutZone.setTooltip (text (Text::aboutTip));
 
     // Names for screen readers, with the tip as the description.
-    const auto name = [&settings] (juce::Component& c, const juce::String& title, EditorText tip)
+    const auto name = [] (juce::Component& c, const juce::String& title, Text tip)
     {
         c.setTitle (title);
-        c.setDescription (editorText (tip, settings.isEnglish()));
+        c.setDescription (text (tip));
     };
-    const auto text = [&settings] (EditorText which) { return editorText (which, settings.isEnglish()); };
 
-    name (aboutZone, text (EditorText::aboutTip), EditorText::aboutTip);
-    name (langButton, text (EditorText::langTitle), EditorText::langTip);
-    name (tipsButton, text (EditorText::tipsTitle), EditorText::tipsTip);
-    name (trimKnob, FixedText::trim, EditorText::trimTip);
-    name (balanceKnob, FixedText::balance, EditorText::balanceTip);
-    name (invLButton, text (EditorText::invLTitle), EditorText::invLTip);
-    name (invRButton, text (EditorText::invRTitle), EditorText::invRTip);
-    name (monoButton, FixedText::mono, EditorText::monoTip);
-    name (meter, text (EditorText::meterTitle), EditorText::meterTip);
+    name (aboutZone, text (Text::aboutTip), Text::aboutTip);
+    name (langButton, text (Text::langTitle), Text::langTip);
+    name (tipsButton, text (Text::tipsTitle), Text::tipsTip);
+    name (trimKnob, FixedText::trim, Text::trimTip);
+    name (balanceKnob, FixedText::balance, Text::balanceTip);
+    name (invLButton, text (Text::invLTitle), Text::invLTip);
+    name (invRButton, text (Text::invRTitle), Text::invRTip);
+    name (monoButton, FixedText::mono, Text::monoTip);
+    name (meter, text (Text::meterTitle), Text::meterTip);
 
     body.repaint();
 }
@@ -582,14 +574,14 @@ juce::String KavroEditor::meterLevelsText() const
     const auto dot = juce::String::fromUTF8 (" \xc2\xb7 ");
     const auto levels = oneChannel ? level (0) : "L " + level (0) + dot + "R " + level (1);
 
-    return levels + dot + editorText (EditorText::maximum, UserSettings::instance().isEnglish()) + " "
+    return levels + dot + text (Text::maximum) + " "
          + MeterView::readoutText (processor.maxPeak.load());
 }
 
 void KavroEditor::toggleLanguage()
 {
     auto& settings = UserSettings::instance();
-    settings.setFlag (settings.langCache, "lang", ! settings.isEnglish());
+    settings.setLanguage (nextLanguage (settings.language()));
     refreshTexts();
 }
 

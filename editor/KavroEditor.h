@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
-#include "EditorTexts.h"
+#include "plugin/Texts.h"
 #include "plugin/KavroAudioProcessor.h"
 #include "ui/ButtonPressKeys.h"
 #include "ui/ClickZone.h"

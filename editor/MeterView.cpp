@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "MeterView.h"
 
-#include "EditorTexts.h"
+#include "plugin/Texts.h"
 #include "MonoFont.h"
 #include "dsp/MeterModel.h"
 #include "plugin/LevelText.h"

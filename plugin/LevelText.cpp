@@ -94,3 +94,37 @@ juce::String withShortExponent (const juce::String& numberText)
 
     return numberText.substring (0, exponentStart) + "999999999" + numberText.substring (index);
 }
+
+juce::String formatBalance (float value)
+{
+    // The parameter moves in whole steps; nearbyint rounds halves to even.
+    const auto n = (long) std::nearbyint (value);
+
+    if (n == 0)
+        return "C";
+
+    return n < 0 ? "L " + juce::String (-n) : "R " + juce::String (n);
+}
+
+std::optional<float> parseBalance (const juce::String& typed)
+{
+    const auto text = typed.trim().toUpperCase();
+
+    if (text == "C")
+        return 0.0f;
+
+    // "L n" lowers the right side (negative values), "R n" the left.
+    const bool left = text.startsWithChar ('L'), right = text.startsWithChar ('R');
+    auto number = (left || right) ? text.substring (1).trim() : text;
+    number = number.replace (minusSign, "-").replaceCharacter (',', '.');
+
+    if (! number.containsAnyOf ("0123456789"))
+        return std::nullopt;
+
+    const auto value = (float) withShortExponent (number).getDoubleValue();
+
+    if (std::isnan (value))
+        return std::nullopt;
+
+    return left ? -std::abs (value) : right ? std::abs (value) : value;
+}

@@ -3,6 +3,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 // Every number shown to the user goes through these, so the editor and the mixer view print
 // levels the same way: decimal comma, U+2212 for minus, "−∞" below −99 dB, no unit.
 
@@ -22,3 +24,13 @@ juce::String formatTrimDb (float dB);
     more than nine significant digits written as 999999999 (same sign), which reads as the same
     infinity or zero; any other text unchanged. Read typed or stored numbers through this. */
 juce::String withShortExponent (const juce::String& numberText);
+
+/** The balance value as shown: "C" at the centre, "L n" when the right side is lowered (the
+    side that stays at full level is named), "R n" when the left side is. n is the value
+    rounded to a whole number, halves to even. */
+juce::String formatBalance (float value);
+
+/** A balance as typed or read back: "C" is the centre, "L n" and "R n" the sides as
+    formatBalance writes them, and a plain number the value itself ("−12", "7,5"). Not limited
+    to the range; nothing for text without a digit that is not "C". */
+std::optional<float> parseBalance (const juce::String& typed);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "ParameterLayout.h"
 
-#include "UserSettings.h"
-
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
@@ -10,7 +8,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     for (const auto* p : Parameters::inHostOrder)
     {
         const juce::ParameterID id { p->id, Parameters::version };
-        const juce::String name = p->followsLanguage() && ! UserSettings::instance().isEnglish() ? p->spanishName : p->englishName;
+        const auto name = text (p->name);
 
         if (p->isSwitch)
         {

@@ -89,24 +89,22 @@ bool UserSettings::systemLanguageIsSpanish (const juce::String& languageCode)
     return languageCode.startsWithIgnoreCase ("es");
 }
 
-bool UserSettings::isEnglish()
+Language UserSettings::language()
 {
     if (const auto cached = langCache.load(); cached >= 0)
-        return cached == 1;
+        return languageFromSetting (cached);
 
     int value = 0;
     {
         const auto file = openFile();
-        const int fallback = systemLanguageIsSpanish (systemLanguage()) ? 0 : 1;
-        value = file->getIntValue ("lang", fallback);
+        const auto fallback = systemLanguageIsSpanish (systemLanguage()) ? Language::spanish : Language::english;
+        value = file->getIntValue ("lang", static_cast<int> (fallback));
     }
 
-    // A stored value below 0 would read as "not read yet"; it means Spanish all the same.
-    if (value < 0)
-        value = 0;
-
-    langCache.exchange (value);
-    return value == 1;
+    // Cached as the language it names, so a stored value below 0 cannot read as "not read yet".
+    const auto result = languageFromSetting (value);
+    langCache.exchange (static_cast<int> (result));
+    return result;
 }
 
 bool UserSettings::tipsEnabled()
@@ -126,11 +124,20 @@ bool UserSettings::tipsEnabled()
 
 void UserSettings::setFlag (std::atomic<int>& cache, const juce::String& key, bool value)
 {
-    const int v = value ? 1 : 0;
-    cache.exchange (v);
+    store (cache, key, value ? 1 : 0);
+}
+
+void UserSettings::setLanguage (Language newLanguage)
+{
+    store (langCache, "lang", static_cast<int> (newLanguage));
+}
+
+void UserSettings::store (std::atomic<int>& cache, const juce::String& key, int value)
+{
+    cache.exchange (value);
 
     const auto file = openFile();
-    file->setValue (key, v);
+    file->setValue (key, value);
     file->saveIfNeeded();
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
+#include "Language.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
@@ -27,7 +29,7 @@ public:
     /** Application name used for the file name. */
     const char* const appName = "Kavro";
 
-    /** −1 = not read yet; 1 = English; any other value = Spanish. */
+    /** −1 = not read yet; otherwise the language's value (Language). */
     std::atomic<int> langCache { -1 };
 
     /** −1 = not read yet; 1 = tips on; 0 = tips off. */
@@ -37,9 +39,16 @@ public:
         or unreadable file gives no keys). Reading never creates the file. */
     std::unique_ptr<juce::PropertiesFile> openFile() const;
 
-    /** The interface language: `lang` = 1 is English, any other value Spanish; without the
-        key, Spanish if the system language begins with "es" (any case), else English. */
-    bool isEnglish();
+    /** The interface language: the one `lang` names (1 English, 0 Spanish, any other value
+        Spanish); without the key, Spanish if the system language begins with "es" (any case),
+        else English. */
+    Language language();
+
+    /** Whether the interface language is English: the question every text asks. */
+    bool isEnglish() { return language() == Language::english; }
+
+    /** Stores the language as setFlag stores a flag: the cache first, then `lang` in the file. */
+    void setLanguage (Language newLanguage);
 
     /** Whether tips are shown: `tips` non-zero or absent. */
     bool tipsEnabled();
@@ -71,4 +80,6 @@ public:
 
 private:
     UserSettings() = default;
+
+    void store (std::atomic<int>& cache, const juce::String& key, int value);
 };

@@ -3,6 +3,8 @@
 // restored from and stored into the processor, and the scale of the canvas.
 #include "EditorTestSupport.h"
 
+#include "plugin/LevelText.h"
+
 using namespace edtest;
 
 namespace
@@ -201,17 +203,6 @@ TEST_F (Layout, DoubleClickOnBalanceCentresItAndAltClickResetsEitherKnob)
 
     EXPECT_EQ (processor->trimParam->get(), 0.0f);
     EXPECT_EQ (processor->balanceParam->get(), 0.0f);
-}
-
-TEST_F (Layout, FormatBalanceNamesTheSideThatStaysAtFullLevel)
-{
-    const std::pair<float, const char*> table[] {
-        { 0.0f, "C" }, { -1.0f, "L 1" }, { -35.0f, "L 35" }, { 100.0f, "R 100" }, { -100.0f, "L 100" },
-        { 0.4f, "C" }, { -0.5f, "C" }, { 0.5f, "C" }, { 1.5f, "R 2" }, { 2.5f, "R 2" }, { -2.5f, "L 2" },
-    };
-
-    for (const auto& [v, text] : table)
-        EXPECT_EQ (formatBalance (v), text) << v;
 }
 
 TEST_F (Layout, ControlsFollowTheParametersBothWays)

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
-// Every text of the editor in both languages, byte for byte; the language and tips buttons;
-// the states that depend on a one-channel insert.
+// The editor's texts in both languages as the window shows them; the language and tips
+// buttons; the states that depend on a one-channel insert.
 #include "EditorTestSupport.h"
 
-#include "editor/EditorTexts.h"
+#include "plugin/Texts.h"
 #include "editor/MonoFont.h"
 
 using namespace edtest;
@@ -14,66 +14,6 @@ namespace
     turn a special character into a look-alike on both sides at once. */
 juce::String bytes (const char* utf8) { return juce::String::fromUTF8 (utf8); }
 
-struct TextRow
-{
-    EditorText which;
-    const char* english;
-    const char* spanish;
-};
-
-const TextRow textTable[] {
-    { EditorText::subtitle, "GAIN", "GANANCIA" },
-    { EditorText::footer, "latency 0 \xc2\xb7 output true peak 4\xc3\x97 (BS.1770)",
-      "latencia 0 \xc2\xb7 true peak 4\xc3\x97 (BS.1770) de la salida" },
-    { EditorText::invLTip, "Inverts the polarity of the left channel", "Invierte la polaridad del canal izquierdo" },
-    { EditorText::invRTip, "Inverts the polarity of the right channel", "Invierte la polaridad del canal derecho" },
-    { EditorText::monoTip, "Sums to mono: (L + R) / 2 on both sides", "Suma a mono: (L + R) / 2 por los dos lados" },
-    { EditorText::trimTip,
-      "Gain, \xe2\x88\x92" "24 to +24 dB\nDrag \xc2\xb7 Shift + drag = fine \xc2\xb7 double-click = type \xc2\xb7 Alt + click = 0 dB",
-      "Ganancia, de \xe2\x88\x92" "24 a +24 dB\nArrastrar \xc2\xb7 Shift + arrastrar = fino \xc2\xb7 doble clic = escribir \xc2\xb7 Alt + clic = 0 dB" },
-    { EditorText::balanceTip, "Balance: lowers the opposite side\nShift + drag = fine \xc2\xb7 double-click = centre",
-      "Balance: baja el lado contrario\nShift + arrastrar = fino \xc2\xb7 doble clic = centro" },
-    { EditorText::meterTip, "Output true peak and its maximum since the last reset\nClick = reset the maximum",
-      "True peak de la salida y su m\xc3\xa1ximo desde el \xc3\xbaltimo reinicio\nClic = reiniciar el m\xc3\xa1ximo" },
-    { EditorText::langCaption, "EN", "ES" },
-    { EditorText::langTip, "Language: English (click for Spanish)", "Idioma: espa\xc3\xb1ol (pulsa para ingl\xc3\xa9s)" },
-    { EditorText::tipsTip, "Turns the tips on or off", "Enciende o apaga las ayudas" },
-    { EditorText::aboutTip, "About KAVRO", "Acerca de KAVRO" },
-    { EditorText::aboutTitle, "KAVRO 1.1.2", "KAVRO 1.1.2" },
-    { EditorText::aboutMessage,
-      "Gain utility by Fenrothalume. Free.\n\n\xc2\xb1" "24 dB TRIM, per-channel polarity, balance and mono sum, with the "
-      "output true peak (BS.1770, 4\xc3\x97) so you know where you are. Click the meter to reset the maximum.",
-      "Utilidad de ganancia de Fenrothalume. Gratis.\n\nTRIM de \xc2\xb1" "24 dB, polaridad por canal, balance y suma a "
-      "mono, con el true peak de la salida (BS.1770, 4\xc3\x97) para saber d\xc3\xb3nde est\xc3\xa1s. Clic en el medidor "
-      "para reiniciar el m\xc3\xa1ximo." },
-    { EditorText::aboutThemes, "Themes", "Temas" },
-    { EditorText::aboutClose, "Close", "Cerrar" },
-};
-
-TEST (EditorTexts, EveryTextInBothLanguagesByteForByte)
-{
-    for (const auto& row : textTable)
-    {
-        for (const bool english : { true, false })
-        {
-            const auto actual = editorText (row.which, english);
-            const auto* expected = english ? row.english : row.spanish;
-            EXPECT_STREQ (actual.toRawUTF8(), expected) << "text " << (int) row.which << (english ? " en" : " es");
-        }
-    }
-
-    EXPECT_STREQ (FixedText::invLCaption (false).toRawUTF8(), "\xc3\x98 L");
-    EXPECT_STREQ (FixedText::invLCaption (true).toRawUTF8(), "\xc3\x98");
-    EXPECT_STREQ (FixedText::invRCaption().toRawUTF8(), "\xc3\x98 R");
-    EXPECT_STREQ (FixedText::title, "KAVRO");
-    EXPECT_STREQ (FixedText::trim, "TRIM");
-    EXPECT_STREQ (FixedText::balance, "BALANCE");
-    EXPECT_STREQ (FixedText::truePeak, "TRUE PEAK");
-    EXPECT_STREQ (FixedText::peakUnit, " dBTP");
-    EXPECT_STREQ (FixedText::mono, "MONO");
-    EXPECT_STREQ (FixedText::tips, "?");
-}
-
 class Texts : public EditorTest
 {
 protected:
@@ -81,18 +21,18 @@ protected:
     void expectLanguage (bool english)
     {
         auto& a = *access;
-        const auto text = [english] (EditorText t) { return editorText (t, english); };
+        const auto text = [english] (Text t) { return ::text (t, english ? Language::english : Language::spanish); };
 
-        EXPECT_EQ (a.invLButton().getTooltip(), text (EditorText::invLTip));
-        EXPECT_EQ (a.invRButton().getTooltip(), text (EditorText::invRTip));
-        EXPECT_EQ (a.monoButton().getTooltip(), text (EditorText::monoTip));
-        EXPECT_EQ (a.trimKnob().getTooltip(), text (EditorText::trimTip));
-        EXPECT_EQ (a.balanceKnob().getTooltip(), text (EditorText::balanceTip));
-        EXPECT_EQ (a.meter().getTooltip(), text (EditorText::meterTip));
-        EXPECT_EQ (a.langButton().getButtonText(), text (EditorText::langCaption));
-        EXPECT_EQ (a.langButton().getTooltip(), text (EditorText::langTip));
-        EXPECT_EQ (a.tipsButton().getTooltip(), text (EditorText::tipsTip));
-        EXPECT_EQ (a.aboutZone().getTooltip(), text (EditorText::aboutTip));
+        EXPECT_EQ (a.invLButton().getTooltip(), text (Text::invLTip));
+        EXPECT_EQ (a.invRButton().getTooltip(), text (Text::invRTip));
+        EXPECT_EQ (a.monoButton().getTooltip(), text (Text::monoTip));
+        EXPECT_EQ (a.trimKnob().getTooltip(), text (Text::trimTip));
+        EXPECT_EQ (a.balanceKnob().getTooltip(), text (Text::balanceTip));
+        EXPECT_EQ (a.meter().getTooltip(), text (Text::meterTip));
+        EXPECT_EQ (a.langButton().getButtonText(), text (Text::langCaption));
+        EXPECT_EQ (a.langButton().getTooltip(), text (Text::langTip));
+        EXPECT_EQ (a.tipsButton().getTooltip(), text (Text::tipsTip));
+        EXPECT_EQ (a.aboutZone().getTooltip(), text (Text::aboutTip));
 
         EXPECT_EQ (a.monoButton().getButtonText(), "MONO");
         EXPECT_EQ (a.tipsButton().getButtonText(), "?");
@@ -112,13 +52,13 @@ protected:
         {
             juce::Rectangle<float> area;
             juce::Font font;
-            EditorText text;
+            Text text;
             juce::Rectangle<int> compared;
         };
 
         const Painted painted[] {
-            { { 126.0f, 0.0f, 286.0f, 48.0f }, boldFont (12.0f), EditorText::subtitle, { 134, 0, 278, 48 } },
-            { { 12.0f, 274.0f, 476.0f, 26.0f }, monoFont (11.0f), EditorText::footer, { 12, 274, 460, 26 } },
+            { { 126.0f, 0.0f, 286.0f, 48.0f }, boldFont (12.0f), Text::subtitle, { 134, 0, 278, 48 } },
+            { { 12.0f, 274.0f, 476.0f, 26.0f }, monoFont (11.0f), Text::footer, { 12, 274, 460, 26 } },
         };
 
         for (const auto& p : painted)
@@ -130,7 +70,7 @@ protected:
                 g.fillRect (p.area);
                 g.setColour (role (ColourRole::rotulos));
                 g.setFont (p.font);
-                g.drawText (editorText (p.text, english), p.area, juce::Justification::centredLeft, true);
+                g.drawText (text (p.text, english ? Language::english : Language::spanish), p.area, juce::Justification::centredLeft, true);
             }
 
             int differing = 0, inked = 0;

@@ -94,3 +94,14 @@ TEST (LevelText, WithShortExponentKeepsWhatTheNumberMeans)
         EXPECT_EQ (shortened.getDoubleValue(), c.value) << c.text;
     }
 }
+
+TEST (LevelText, FormatBalanceNamesTheSideThatStaysAtFullLevel)
+{
+    const std::pair<float, const char*> table[] {
+        { 0.0f, "C" }, { -1.0f, "L 1" }, { -35.0f, "L 35" }, { 100.0f, "R 100" }, { -100.0f, "L 100" },
+        { 0.4f, "C" }, { -0.5f, "C" }, { 0.5f, "C" }, { 1.5f, "R 2" }, { 2.5f, "R 2" }, { -2.5f, "L 2" },
+    };
+
+    for (const auto& [v, text] : table)
+        EXPECT_EQ (formatBalance (v), text) << v;
+}

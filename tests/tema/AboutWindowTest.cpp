@@ -81,7 +81,7 @@ TEST_F (AboutBox, OptionsInBothLanguages)
 {
     for (const auto& l : languages)
     {
-        const auto options = aboutBoxOptions (l.english, "KAVRO 1.1.2", utf8 (l.message));
+        const auto options = aboutBoxOptions (l.english ? ::Language::english : ::Language::spanish, "KAVRO 1.1.2", utf8 (l.message));
         EXPECT_EQ (options.getIconType(), juce::MessageBoxIconType::NoIcon);
         EXPECT_EQ (options.getTitle(), "KAVRO 1.1.2");
         EXPECT_EQ (options.getMessage(), utf8 (l.message));
@@ -196,7 +196,7 @@ TEST_F (AboutBox, ThemesOpensTheMenuAtTheTitleZone)
     EXPECT_LE (std::abs (menus.front()->getScreenY() - anchor->getScreenBounds().getBottom()), 4);
 
     // Choosing a theme there recolours at once through on-theme-changed.
-    ASSERT_TRUE (pickMenuItem (tema::buildThemeMenu (true, tema::listThemeFiles(), {}), tema::firstThemeFileResult));
+    ASSERT_TRUE (pickMenuItem (tema::buildThemeMenu (::Language::english, tema::listThemeFiles(), {}), tema::firstThemeFileResult));
     EXPECT_TRUE (pumpFor (2000, [this] { return themeChanges == 1; }));
     EXPECT_EQ (tema::currentThemeFile(), "Azul.frtema");
     EXPECT_EQ (tema::palette(), testPalette());
@@ -205,7 +205,7 @@ TEST_F (AboutBox, ThemesOpensTheMenuAtTheTitleZone)
     show (false);
     ASSERT_NE (waitForAlert(), nullptr);
     press (*modalAlert(), 0);
-    ASSERT_TRUE (pickMenuItem (tema::buildThemeMenu (false, tema::listThemeFiles(), "Azul.frtema"), tema::newThemeResult));
+    ASSERT_TRUE (pickMenuItem (tema::buildThemeMenu (::Language::spanish, tema::listThemeFiles(), "Azul.frtema"), tema::newThemeResult));
     EXPECT_TRUE (pumpFor (2000, [this] { return newThemes == 1; }));
     EXPECT_EQ (themeChanges, 1);
 }

@@ -116,14 +116,14 @@ TEST_F (PluginWindow, ThemesMenuAtTheTitleZoneRecoloursAndOpensTheThemeWindow)
     EXPECT_LE (std::abs (menu->getScreenY() - access->aboutZone().getScreenBounds().getBottom()), 4);
 
     // A theme: the editor recolours at once, without waiting for its timer.
-    ASSERT_TRUE (pickMenuItem (tema::buildThemeMenu (true, tema::listThemeFiles(), {}), tema::firstThemeFileResult));
+    ASSERT_TRUE (pickMenuItem (tema::buildThemeMenu (::Language::english, tema::listThemeFiles(), {}), tema::firstThemeFileResult));
     ASSERT_TRUE (pumpFor (2000, [] { return tema::currentThemeFile() == "Azul.frtema"; }));
     EXPECT_EQ (access->lastSeenGeneration(), tema::generation());
     EXPECT_EQ (access->lookAndFeel().findColour (juce::PopupMenu::backgroundColourId), testPalette()[ColourRole::panel]);
 
     // The new-theme item: the theme window opens beside the editor, starting from Azul.
     openThemeMenuFromTitle();
-    ASSERT_TRUE (pickMenuItem (tema::buildThemeMenu (true, tema::listThemeFiles(), "Azul.frtema"), tema::newThemeResult));
+    ASSERT_TRUE (pickMenuItem (tema::buildThemeMenu (::Language::english, tema::listThemeFiles(), "Azul.frtema"), tema::newThemeResult));
     ASSERT_TRUE (pumpFor (2000, [] { return themeWindow() != nullptr; }));
     EXPECT_EQ (themeWindow()->getName(), "KAVRO");
     EXPECT_EQ (themeWindow()->getBounds(), juce::Rectangle<int> (608, 100, 440, 300));
@@ -259,7 +259,7 @@ TEST_F (PluginWindow, ClosedWithTheThemeMenuOpen)
 {
     writeTheme ("Azul.frtema");
     openThemeMenuFromTitle();
-    const auto built = tema::buildThemeMenu (true, tema::listThemeFiles(), {});
+    const auto built = tema::buildThemeMenu (::Language::english, tema::listThemeFiles(), {});
     const int generation = tema::generation();
 
     close();

@@ -88,10 +88,10 @@ TEST_F (ThemeMenu, ItemsInBothLanguagesWithoutThemeFiles)
     {
         SCOPED_TRACE (english ? "English" : "Spanish");
         const auto expected = concat ({ item (200, english ? "Turquoise (default)" : "Turquesa (de serie)", true) }, tail (english));
-        EXPECT_EQ (entries (tema::buildThemeMenu (english, {}, {})), expected);
+        EXPECT_EQ (entries (tema::buildThemeMenu (english ? ::Language::english : ::Language::spanish, {}, {})), expected);
 
         // A user theme in force: the built-in item is not ticked.
-        EXPECT_FALSE (entries (tema::buildThemeMenu (english, {}, "Azul.frtema")).front().ticked);
+        EXPECT_FALSE (entries (tema::buildThemeMenu (english ? ::Language::english : ::Language::spanish, {}, "Azul.frtema")).front().ticked);
     }
 }
 
@@ -118,7 +118,7 @@ TEST_F (ThemeMenu, OneThemeFileIsListedByItsNameAndTickedWhileInForce)
                                             separator(), header (english ? "My themes" : "Mis temas"),
                                             item (300, "Azul", c.azulTicked) },
                                           tail (english));
-            EXPECT_EQ (entries (tema::buildThemeMenu (english, files, c.current)), expected);
+            EXPECT_EQ (entries (tema::buildThemeMenu (english ? ::Language::english : ::Language::spanish, files, c.current)), expected);
         }
     }
 
@@ -147,7 +147,7 @@ TEST_F (ThemeMenu, LongNamesAreElidedSoTheMenuKeepsItsWidth)
         writeTheme (c.name + ".frtema");
         const auto files = tema::listThemeFiles();
         ASSERT_EQ (files.size(), 1);
-        EXPECT_EQ (entries (tema::buildThemeMenu (true, files, {}))[3], item (300, c.shown));
+        EXPECT_EQ (entries (tema::buildThemeMenu (::Language::english, files, {}))[3], item (300, c.shown));
         files.getReference (0).deleteFile();
     }
 }
@@ -161,7 +161,7 @@ TEST_F (ThemeMenu, LongListShowsTheFirstHundredInNaturalOrder)
     const auto files = tema::listThemeFiles();
     ASSERT_EQ (files.size(), 150);
 
-    const auto list = entries (tema::buildThemeMenu (true, files, "Tema 100.frtema"));
+    const auto list = entries (tema::buildThemeMenu (::Language::english, files, "Tema 100.frtema"));
     ASSERT_EQ (list.size(), 3u + 100u + 3u);
 
     for (int i = 0; i < 100; ++i)
@@ -330,7 +330,7 @@ TEST_F (ThemeMenu, PickedOnScreenItemsReachTheirCallbacks)
     setEnglish (false);
 
     const auto show = [&] { tema::showThemeMenu (UserSettings::instance(), *w.anchor, [&] { ++newThemes; }, [&] { ++themeChanges; }); };
-    const auto built = [] { return tema::buildThemeMenu (false, tema::listThemeFiles(), tema::currentThemeFile()); };
+    const auto built = [] { return tema::buildThemeMenu (::Language::spanish, tema::listThemeFiles(), tema::currentThemeFile()); };
 
     show();
     ASSERT_TRUE (pickMenuItem (built(), tema::newThemeResult));
@@ -367,7 +367,7 @@ TEST_F (ThemeMenu, AnchorDestroyedWhileTheMenuIsOpen)
 
     tema::showThemeMenu (UserSettings::instance(), *w.anchor, [&] { ++calls; }, [&] { ++calls; });
     ASSERT_EQ (menuWindows().size(), 1u);
-    const auto menu = tema::buildThemeMenu (UserSettings::instance().isEnglish(), tema::listThemeFiles(), {});
+    const auto menu = tema::buildThemeMenu (UserSettings::instance().language(), tema::listThemeFiles(), {});
 
     w.anchor.reset();
 

@@ -69,8 +69,8 @@ TEST_F (PaletteAndTheme, TurquesaColoursKeysAndLabels)
         EXPECT_EQ (static_cast<int> (r.role), i);
         EXPECT_EQ (allColourRoles[(size_t) i], r.role);
         EXPECT_STREQ (colourRoleKey (r.role), r.key);
-        EXPECT_EQ (colourRoleLabel (r.role, false), juce::String (juce::CharPointer_UTF8 (r.spanish)));
-        EXPECT_EQ (colourRoleLabel (r.role, true), juce::String (r.english));
+        EXPECT_EQ (colourRoleLabel (r.role, Language::spanish), juce::String (juce::CharPointer_UTF8 (r.spanish)));
+        EXPECT_EQ (colourRoleLabel (r.role, Language::english), juce::String (r.english));
         EXPECT_EQ (t[r.role].getARGB(), r.turquesa);
         EXPECT_EQ (ui::tema::colour (r.role).getARGB(), r.turquesa);
     }

@@ -201,7 +201,7 @@ void Editor::paint (juce::Graphics& g)
     for (int i = 0; i < numColourRoles; ++i)
     {
         const auto swatch = swatches[static_cast<size_t> (i)].getBounds();
-        drawLeft (g, colourRoleLabel (allColourRoles[static_cast<size_t> (i)], english),
+        drawLeft (g, colourRoleLabel (allColourRoles[static_cast<size_t> (i)], settings.language()),
                   { swatch.getRight() + 10, swatch.getY(), 140, swatch.getHeight() });
     }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "Palette.h"
 
+#include "plugin/Texts.h"
+
 #include <atomic>
 
 const char* colourRoleKey (ColourRole role) noexcept
@@ -20,21 +22,12 @@ const char* colourRoleKey (ColourRole role) noexcept
     return "";
 }
 
-juce::String colourRoleLabel (ColourRole role, bool english)
+juce::String colourRoleLabel (ColourRole role, Language language)
 {
-    switch (role)
-    {
-        case ColourRole::fondo:      return english ? "Background" : "Fondo";
-        case ColourRole::panel:      return "Panel";
-        case ColourRole::placa:      return english ? "Plates" : "Placas";
-        case ColourRole::acento:     return english ? "Accent" : "Acento";
-        case ColourRole::destacado:  return english ? "Highlight" : "Destacado";
-        case ColourRole::texto:      return english ? "Text" : "Texto";
-        case ColourRole::rotulos:    return english ? "Labels" : juce::String (juce::CharPointer_UTF8 ("R\xc3\xb3tulos"));
-        case ColourRole::secundario: return english ? "Secondary" : "Secundario";
-    }
-
-    return {};
+    // The labels follow the role order in the text tables.
+    static_assert (static_cast<int> (Text::secundarioLabel) - static_cast<int> (Text::fondoLabel) + 1 == numColourRoles);
+    const auto first = static_cast<int> (Text::fondoLabel);
+    return text (static_cast<Text> (first + static_cast<int> (role)), language);
 }
 
 Palette Palette::opaque() const noexcept

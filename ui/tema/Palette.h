@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
+#include "plugin/Language.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -31,8 +33,8 @@ inline constexpr std::array<ColourRole, numColourRoles> allColourRoles {
 /** The role's key, as used for the attributes of theme files ("fondo" … "secundario"). */
 const char* colourRoleKey (ColourRole role) noexcept;
 
-/** The role's label as the theme editor shows it, in English or in Spanish. */
-juce::String colourRoleLabel (ColourRole role, bool english);
+/** The role's label as the theme editor shows it, in the given language. */
+juce::String colourRoleLabel (ColourRole role, Language language);
 
 /** Eight colours, one per ColourRole, indexed by the role. A palette that is in force holds
     opaque colours only: whatever enters the current palette has its alpha forced to 0xFF. */

@@ -3,6 +3,7 @@
 
 #include "Palette.h"
 #include "ThemeFiles.h"
+#include "plugin/Texts.h"
 #include "plugin/UserSettings.h"
 #include "ui/PlainTextFilter.h"
 
@@ -29,15 +30,15 @@ juce::String themeMenuItemName (const juce::File& file)
     return ui::PlainTextFilter::removeControlCharacters (file.getFileNameWithoutExtension());
 }
 
-juce::PopupMenu buildThemeMenu (bool english, const juce::Array<juce::File>& files, const juce::String& currentFile)
+juce::PopupMenu buildThemeMenu (Language language, const juce::Array<juce::File>& files, const juce::String& currentFile)
 {
     juce::PopupMenu menu;
-    menu.addItem (builtInThemeResult, english ? "Turquoise (default)" : "Turquesa (de serie)", true, currentFile.isEmpty());
+    menu.addItem (builtInThemeResult, text (Text::builtInTheme, language), true, currentFile.isEmpty());
 
     if (! files.isEmpty())
     {
         menu.addSeparator();
-        menu.addSectionHeader (english ? "My themes" : "Mis temas");
+        menu.addSectionHeader (text (Text::myThemes, language));
 
         for (int i = 0; i < juce::jmin (files.size(), maxListedThemes); ++i)
             menu.addItem (firstThemeFileResult + i, elidedForMenu (themeMenuItemName (files.getReference (i))), true,
@@ -45,8 +46,8 @@ juce::PopupMenu buildThemeMenu (bool english, const juce::Array<juce::File>& fil
     }
 
     menu.addSeparator();
-    menu.addItem (newThemeResult, english ? "New theme from these colours..." : "Crear tema con estos colores...");
-    menu.addItem (openFolderResult, english ? "Open the themes folder" : "Abrir la carpeta de temas");
+    menu.addItem (newThemeResult, text (Text::newTheme, language));
+    menu.addItem (openFolderResult, text (Text::openThemesFolder, language));
     return menu;
 }
 
@@ -88,7 +89,7 @@ void showThemeMenu (UserSettings& settings, juce::Component& anchor, std::functi
                     std::function<void()> onThemeChanged)
 {
     auto files = listThemeFiles();
-    auto menu = buildThemeMenu (settings.isEnglish(), files, currentThemeFile());
+    auto menu = buildThemeMenu (settings.language(), files, currentThemeFile());
 
     // The target component alone does not give the menu its look-and-feel.
     menu.setLookAndFeel (&anchor.getLookAndFeel());

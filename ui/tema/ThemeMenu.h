@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
+#include "plugin/Language.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -27,7 +29,7 @@ juce::String themeMenuItemName (const juce::File& file);
 
 /** The menu for the given theme files (as listed, in order) and current theme file, in
     English or in Spanish. */
-juce::PopupMenu buildThemeMenu (bool english, const juce::Array<juce::File>& files, const juce::String& currentFile);
+juce::PopupMenu buildThemeMenu (Language language, const juce::Array<juce::File>& files, const juce::String& currentFile);
 
 /** What a result of the menu does. files is the list the menu was built from; nothing
     happens once the anchor is gone. */
