@@ -38,6 +38,8 @@ public:
 
     // juce::PopupMenu::LookAndFeelMethods
     juce::Font getPopupMenuFont() override;
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text, const juce::String& shortcutKeyText, const juce::Drawable* icon, const juce::Colour* textColour) override;
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight, int& idealWidth, int& idealHeight) override;
 
     // juce::ComboBox::LookAndFeelMethods
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
@@ -54,6 +56,16 @@ public:
 
     /** Whether the button is on for this look-and-feel: toggle state true and a status button. */
     static bool isOn (const juce::Button& button);
+
+private:
+    /** Where a popup menu item's tick and its text go: the tick in a square at the left, the
+        text after a gap of half the font height, as the framework leaves after an icon. */
+    struct PopupItemLayout
+    {
+        juce::Rectangle<int> tick, text;
+    };
+
+    static PopupItemLayout popupItemLayout (juce::Rectangle<int> area, bool hasSubMenu, float fontHeight);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TurquesaLookAndFeel)
 };
