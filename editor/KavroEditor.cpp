@@ -125,6 +125,9 @@ KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
     body.setVisible (true);
     addAndMakeVisible (body);
 
+    // Tips are laid out on the canvas, so they scale with the window like everything else.
+    body.addChildComponent (tipsWindow);
+
     trimAttachment = std::make_unique<juce::SliderParameterAttachment> (*processor.trimParam, trimKnob, nullptr);
     trimKnob.onDoubleClick = [this] { showValueEntry(); };
 

@@ -248,12 +248,44 @@ void TurquesaLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label
     label.setFont (getComboBoxFont (box));
 }
 
+juce::Font TurquesaLookAndFeel::tooltipFont()
+{
+    return juce::Font (juce::FontOptions (13.0f));
+}
+
+juce::Point<int> TurquesaLookAndFeel::tooltipSize (const juce::String& tipText)
+{
+    const auto font = tooltipFont();
+    const auto lines = juce::StringArray::fromLines (tipText);
+    float widest = 0.0f;
+
+    for (const auto& line : lines)
+        widest = juce::jmax (widest, juce::GlyphArrangement::getStringWidth (font, line));
+
+    // drawTooltip leaves 8 on each side and 4 above and below.
+    return { (int) std::ceil (widest) + 16, (int) std::ceil (font.getHeight() * (float) lines.size()) + 8 };
+}
+
+juce::Rectangle<int> TurquesaLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> position, juce::Rectangle<int> parentArea)
+{
+    // Placed as the framework places its tips, on the side of the pointer away from the
+    // nearer edge; only the size is this look-and-feel's.
+    const auto size = tooltipSize (tipText);
+    const int w = size.x, h = size.y;
+
+    return juce::Rectangle<int> (position.x > parentArea.getCentreX() ? position.x - (w + 12) : position.x + 24,
+                                 position.y > parentArea.getCentreY() ? position.y - (h + 6) : position.y + 6,
+                                 w,
+                                 h)
+        .constrainedWithin (parentArea);
+}
+
 void TurquesaLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
 {
     g.setColour (role (ColourRole::placa));
     g.fillRect (0, 0, width, height);
 
-    g.setFont (juce::Font (juce::FontOptions (13.0f)));
+    g.setFont (tooltipFont());
     g.setColour (role (ColourRole::texto));
     g.drawFittedText (text, juce::Rectangle<int> (8, 4, juce::jmax (0, width - 16), juce::jmax (0, height - 8)),
                       juce::Justification::centredLeft, 4);

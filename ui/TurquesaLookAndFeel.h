@@ -48,7 +48,16 @@ public:
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
     // juce::TooltipWindow::LookAndFeelMethods
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> position, juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+    /** The font of the tooltips. */
+    static juce::Font tooltipFont();
+
+    /** Size of a tooltip window for the text: the widest of its lines (broken only at "\n")
+        and their height in tooltipFont, plus the margins that drawTooltip leaves, so that
+        drawTooltip's text box holds every line whole. */
+    static juce::Point<int> tooltipSize (const juce::String& tipText);
 
     /** Whether the look-and-feel draws the button as a status button (a dot before its
         caption): it toggles itself on click, or its "dot" property is true. */
