@@ -27,6 +27,7 @@ list(APPEND KAVRO_SOURCES
     ui/TurquesaLookAndFeel.cpp
     ui/AlertLook.cpp
     ui/ButtonPressKeys.cpp
+    ui/FocusRing.cpp
     ui/StatusButton.cpp
     ui/Knob.cpp
     ui/ClickZone.cpp

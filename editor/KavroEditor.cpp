@@ -9,6 +9,7 @@
 #include "plugin/UserSettings.h"
 #include "ui/BoldFont.h"
 #include "ui/DrawDial.h"
+#include "ui/FocusRing.h"
 #include "ui/PlainTextFilter.h"
 #include "ui/tema/Editor.h"
 #include "ui/tema/Palette.h"
@@ -23,7 +24,6 @@ constexpr int minWidth = 400, minHeight = 240, maxWidth = 1000, maxHeight = 600;
 constexpr double aspectRatio = 500.0 / 300.0;
 constexpr int valuePlateWidth = 110;
 constexpr float dimmedAlpha = 0.35f;
-constexpr float focusRingThickness = 1.5f;
 
 juce::Colour role (ColourRole r)
 {
@@ -76,18 +76,24 @@ void KavroEditor::Body::paintOverChildren (juce::Graphics& g)
     if (control == nullptr)
         return;
 
-    g.setColour (role (ColourRole::acento));
     const auto bounds = control->getBounds().toFloat();
 
     // Knobs get a circle round the dial, the title zone (at the canvas' corner) a ring inside
     // it, everything else one just outside, wider round the meter so that it clears the
     // column's caption and readout.
     if (dynamic_cast<Knob*> (control) != nullptr)
-        g.drawEllipse (bounds.reduced (0.75f), focusRingThickness);
+    {
+        g.setColour (role (ColourRole::acento));
+        g.drawEllipse (bounds.reduced (0.75f), ui::focusRingThickness);
+    }
     else if (control == &editor.aboutZone)
-        g.drawRoundedRectangle (bounds.reduced (3.0f), 5.0f, focusRingThickness);
+    {
+        ui::paintFocusRing (g, bounds.reduced (3.0f));
+    }
     else
-        g.drawRoundedRectangle (bounds.expanded (control == &editor.meter ? 4.0f : 2.0f), 5.0f, focusRingThickness);
+    {
+        ui::paintFocusRing (g, bounds.expanded (control == &editor.meter ? 4.0f : 2.0f));
+    }
 }
 
 bool KavroEditor::Body::keyStateChanged (bool isKeyDown)
@@ -117,6 +123,9 @@ KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
 
     body.setVisible (true);
     addAndMakeVisible (body);
+
+    // Tips are laid out on the canvas, so they scale with the window like everything else.
+    body.addChildComponent (tipsWindow);
 
     trimAttachment = std::make_unique<juce::SliderParameterAttachment> (*processor.trimParam, trimKnob, nullptr);
     trimKnob.onDoubleClick = [this] { showValueEntry(); };
@@ -503,6 +512,10 @@ void KavroEditor::openThemeWindow()
     themeEditor = std::make_unique<ui::tema::Editor> (UserSettings::instance());
     themeEditor->onChange = [this] { refreshTheme(); };
 
+    // The panel lives in a window of its own, so it inherits nothing: it takes this editor's
+    // look-and-feel, which the refresh at every live change recolours.
+    themeEditor->setLookAndFeel (&lookAndFeel);
+
     // The panel calls this through a copy of its own, so it runs on after the panel is gone.
     themeEditor->onClose = [this]
     {
@@ -564,6 +577,10 @@ void KavroEditor::refreshTexts()
     name (invRButton, text (Text::invRTitle), Text::invRTip);
     name (monoButton, FixedText::mono, Text::monoTip);
     name (meter, text (Text::meterTitle), Text::meterTip);
+
+    // The theme window follows, so that it never shows two languages at once.
+    if (themeEditor != nullptr)
+        themeEditor->refreshTexts();
 
     body.repaint();
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "AlertLook.h"
 
+#include "ui/ButtonPressKeys.h"
+
 namespace ui
 {
 void adoptLookAndFeel (juce::Component& owner)
@@ -10,7 +12,19 @@ void adoptLookAndFeel (juce::Component& owner)
         if (safeOwner == nullptr)
             return;
 
-        if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
-            box->setLookAndFeel (&safeOwner->getLookAndFeel()); });
+        auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+
+        if (box == nullptr)
+            return;
+
+        box->setLookAndFeel (&safeOwner->getLookAndFeel());
+        box->setTitle (box->getName());
+
+        // Stateless, and so shared by the buttons of every box; it outlives them all.
+        static ButtonPressKeys keys;
+
+        for (auto* child : box->getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+                button->addKeyListener (&keys); });
 }
 } // namespace ui

@@ -150,6 +150,78 @@ juce::Font TurquesaLookAndFeel::getPopupMenuFont()
     return boldFont (13.0f);
 }
 
+TurquesaLookAndFeel::PopupItemLayout TurquesaLookAndFeel::popupItemLayout (juce::Rectangle<int> area, bool hasSubMenu, float fontHeight)
+{
+    // The framework's item geometry, with a gap between the tick and the text: without it the
+    // tick touches the first letter.
+    auto r = area.reduced (1);
+    r.reduce (juce::jmin (5, area.getWidth() / 20), 0);
+
+    const auto maxFontHeight = (float) r.getHeight() / 1.3f;
+    const auto height = juce::jmin (fontHeight, maxFontHeight);
+
+    PopupItemLayout layout;
+    layout.tick = r.removeFromLeft (juce::roundToInt (maxFontHeight));
+    r.removeFromLeft (juce::roundToInt (height * 0.5f));
+
+    if (hasSubMenu)
+        r.removeFromRight ((int) (0.6f * height));
+
+    r.removeFromRight (3);
+    layout.text = r;
+    return layout;
+}
+
+void TurquesaLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text, const juce::String& shortcutKeyText, const juce::Drawable* icon, const juce::Colour* textColour)
+{
+    // The framework draws separators, the highlight, icons and submenu arrows; the tick and
+    // the text are placed here.
+    if (isSeparator || icon != nullptr)
+    {
+        juce::LookAndFeel_V4::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text, shortcutKeyText, icon, textColour);
+        return;
+    }
+
+    juce::LookAndFeel_V4::drawPopupMenuItem (g, area, false, isActive, isHighlighted, false, hasSubMenu, {}, {}, nullptr, textColour);
+
+    auto font = getPopupMenuFont();
+    const auto layout = popupItemLayout (area, hasSubMenu, font.getHeight());
+    font.setHeight (juce::jmin (font.getHeight(), (float) (area.getHeight() - 2) / 1.3f));
+
+    if (isHighlighted && isActive)
+        g.setColour (findColour (juce::PopupMenu::highlightedTextColourId));
+    else
+        g.setColour ((textColour != nullptr ? *textColour : findColour (juce::PopupMenu::textColourId)).withMultipliedAlpha (isActive ? 1.0f : 0.5f));
+
+    if (isTicked)
+    {
+        const auto tickArea = layout.tick.toFloat();
+        const auto tick = getTickShape (1.0f);
+        g.fillPath (tick, tick.getTransformToScaleToFit (tickArea.reduced (tickArea.getWidth() / 5, 0), true));
+    }
+
+    g.setFont (font);
+    g.drawFittedText (text, layout.text, juce::Justification::centredLeft, 1);
+
+    if (shortcutKeyText.isNotEmpty())
+    {
+        auto small = font;
+        small.setHeight (font.getHeight() * 0.75f);
+        small.setHorizontalScale (0.95f);
+        g.setFont (small);
+        g.drawText (shortcutKeyText, layout.text, juce::Justification::centredRight, true);
+    }
+}
+
+void TurquesaLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight, int& idealWidth, int& idealHeight)
+{
+    juce::LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+
+    // Room for the gap after the tick.
+    if (! isSeparator)
+        idealWidth += juce::roundToInt (getPopupMenuFont().getHeight() * 0.5f);
+}
+
 void TurquesaLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
                                         juce::ComboBox&)
 {
@@ -176,12 +248,44 @@ void TurquesaLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label
     label.setFont (getComboBoxFont (box));
 }
 
+juce::Font TurquesaLookAndFeel::tooltipFont()
+{
+    return juce::Font (juce::FontOptions (13.0f));
+}
+
+juce::Point<int> TurquesaLookAndFeel::tooltipSize (const juce::String& tipText)
+{
+    const auto font = tooltipFont();
+    const auto lines = juce::StringArray::fromLines (tipText);
+    float widest = 0.0f;
+
+    for (const auto& line : lines)
+        widest = juce::jmax (widest, juce::GlyphArrangement::getStringWidth (font, line));
+
+    // drawTooltip leaves 8 on each side and 4 above and below.
+    return { (int) std::ceil (widest) + 16, (int) std::ceil (font.getHeight() * (float) lines.size()) + 8 };
+}
+
+juce::Rectangle<int> TurquesaLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> position, juce::Rectangle<int> parentArea)
+{
+    // Placed as the framework places its tips, on the side of the pointer away from the
+    // nearer edge; only the size is this look-and-feel's.
+    const auto size = tooltipSize (tipText);
+    const int w = size.x, h = size.y;
+
+    return juce::Rectangle<int> (position.x > parentArea.getCentreX() ? position.x - (w + 12) : position.x + 24,
+                                 position.y > parentArea.getCentreY() ? position.y - (h + 6) : position.y + 6,
+                                 w,
+                                 h)
+        .constrainedWithin (parentArea);
+}
+
 void TurquesaLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
 {
     g.setColour (role (ColourRole::placa));
     g.fillRect (0, 0, width, height);
 
-    g.setFont (juce::Font (juce::FontOptions (13.0f)));
+    g.setFont (tooltipFont());
     g.setColour (role (ColourRole::texto));
     g.drawFittedText (text, juce::Rectangle<int> (8, 4, juce::jmax (0, width - 16), juce::jmax (0, height - 8)),
                       juce::Justification::centredLeft, 4);

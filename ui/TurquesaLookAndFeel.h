@@ -38,6 +38,8 @@ public:
 
     // juce::PopupMenu::LookAndFeelMethods
     juce::Font getPopupMenuFont() override;
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text, const juce::String& shortcutKeyText, const juce::Drawable* icon, const juce::Colour* textColour) override;
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight, int& idealWidth, int& idealHeight) override;
 
     // juce::ComboBox::LookAndFeelMethods
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
@@ -46,7 +48,16 @@ public:
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
     // juce::TooltipWindow::LookAndFeelMethods
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> position, juce::Rectangle<int> parentArea) override;
     void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+    /** The font of the tooltips. */
+    static juce::Font tooltipFont();
+
+    /** Size of a tooltip window for the text: the widest of its lines (broken only at "\n")
+        and their height in tooltipFont, plus the margins that drawTooltip leaves, so that
+        drawTooltip's text box holds every line whole. */
+    static juce::Point<int> tooltipSize (const juce::String& tipText);
 
     /** Whether the look-and-feel draws the button as a status button (a dot before its
         caption): it toggles itself on click, or its "dot" property is true. */
@@ -54,6 +65,16 @@ public:
 
     /** Whether the button is on for this look-and-feel: toggle state true and a status button. */
     static bool isOn (const juce::Button& button);
+
+private:
+    /** Where a popup menu item's tick and its text go: the tick in a square at the left, the
+        text after a gap of half the font height, as the framework leaves after an icon. */
+    struct PopupItemLayout
+    {
+        juce::Rectangle<int> tick, text;
+    };
+
+    static PopupItemLayout popupItemLayout (juce::Rectangle<int> area, bool hasSubMenu, float fontHeight);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TurquesaLookAndFeel)
 };

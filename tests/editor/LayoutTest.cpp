@@ -13,15 +13,16 @@ class Layout : public EditorTest
 {
 };
 
-TEST_F (Layout, BodyHoldsEveryChildInOrderAndTheEditorOnlyBodyTipsAndResizer)
+TEST_F (Layout, BodyHoldsEveryChildInOrderWithTheTipsOnTopAndTheEditorOnlyBodyAndResizer)
 {
     open();
     auto& a = *access;
     auto& body = a.body();
 
+    // The tips window lies on the canvas, so that tips scale with the window.
     const std::vector<juce::Component*> expected { &a.trimKnob(), &a.balanceKnob(), &a.valueEntry(), &a.aboutZone(), &a.meter(),
                                                    &a.invLButton(), &a.invRButton(), &a.monoButton(), &a.langButton(),
-                                                   &a.tipsButton() };
+                                                   &a.tipsButton(), &a.tipsWindow() };
     ASSERT_EQ (body.getNumChildComponents(), (int) expected.size());
 
     for (size_t i = 0; i < expected.size(); ++i)
@@ -31,16 +32,16 @@ TEST_F (Layout, BodyHoldsEveryChildInOrderAndTheEditorOnlyBodyTipsAndResizer)
 
     for (size_t i = 0; i < expected.size(); ++i)
     {
-        if (expected[i] != &a.valueEntry())
+        if (expected[i] != &a.valueEntry() && expected[i] != &a.tipsWindow())
         {
             EXPECT_TRUE (expected[i]->isVisible()) << "child " << i;
         }
     }
 
-    // Body, the tips window and the framework's corner resizer; only the body is scaled.
-    EXPECT_EQ (editor->getNumChildComponents(), 3);
+    // Body and the framework's corner resizer; only the body is scaled.
+    EXPECT_EQ (editor->getNumChildComponents(), 2);
     EXPECT_EQ (a.body().getParentComponent(), editor.get());
-    EXPECT_EQ (a.tipsWindow().getParentComponent(), editor.get());
+    EXPECT_EQ (a.tipsWindow().getParentComponent(), &body);
     EXPECT_FALSE (a.tipsWindow().isVisible());
     EXPECT_TRUE (editor->isResizable());
 

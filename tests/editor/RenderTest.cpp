@@ -4,6 +4,8 @@
 // fixes: the bands, the bar backgrounds, the level sections, the −1 dB line, the readout.
 #include "EditorTestSupport.h"
 
+#include <map>
+
 using namespace edtest;
 
 namespace
@@ -176,4 +178,105 @@ INSTANTIATE_TEST_SUITE_P (Pictures, Render,
                                              Picture { "mono_500_en_silent_tips_off", 1, 500, true, false, false }),
                           [] (const ::testing::TestParamInfo<Picture>& p) { return std::string (p.param.name); });
 
+//==============================================================================
+// Tooltips
+
+const EditorText allTips[] = { EditorText::invLTip,  EditorText::invRTip,  EditorText::monoTip,
+                               EditorText::trimTip,  EditorText::balanceTip, EditorText::meterTip,
+                               EditorText::langTip,  EditorText::tipsTip,  EditorText::aboutTip };
+
+class Tooltip : public EditorTest
+{
+};
+
+TEST_F (Tooltip, EveryTipBreaksOnlyWhereItsTextDoesAndFitsTheCanvas)
+{
+    ui::TurquesaLookAndFeel lookAndFeel;
+    const auto font = ui::TurquesaLookAndFeel::tooltipFont();
+    const juce::Rectangle<int> canvas (0, 0, KavroEditor::canvasWidth, KavroEditor::canvasHeight);
+
+    for (const bool english : { true, false })
+    {
+        for (const auto tip : allTips)
+        {
+            const auto text = editorText (tip, english);
+            SCOPED_TRACE (text);
+            const auto bounds = lookAndFeel.getTooltipBounds (text, { 10, 10 }, canvas);
+            EXPECT_LE (bounds.getRight(), canvas.getRight());
+
+            // The text as drawTooltip lays it out in the window the look-and-feel sized.
+            const juce::Rectangle<int> box (8, 4, bounds.getWidth() - 16, bounds.getHeight() - 8);
+            juce::GlyphArrangement glyphs;
+            glyphs.addFittedText (font, text, (float) box.getX(), (float) box.getY(), (float) box.getWidth(),
+                                  (float) box.getHeight(), juce::Justification::centredLeft, 4);
+
+            // One laid-out line per line of the text, each at its natural width (not squeezed).
+            std::map<int, juce::Range<float>> lines;
+
+            for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+            {
+                const auto& g = glyphs.getGlyph (i);
+
+                if (g.isWhitespace())
+                    continue;
+
+                const juce::Range<float> extent (g.getLeft(), g.getRight());
+                auto [it, added] = lines.emplace (juce::roundToInt (g.getBaselineY()), extent);
+
+                if (! added)
+                    it->second = it->second.getUnionWith (extent);
+            }
+
+            const auto expected = juce::StringArray::fromLines (text);
+            ASSERT_EQ (lines.size(), (size_t) expected.size());
+            int index = 0;
+
+            for (const auto& [baseline, extent] : lines)
+            {
+                const auto& line = expected[index++];
+                EXPECT_NEAR (extent.getLength(), juce::GlyphArrangement::getStringWidth (font, line.trimEnd()), 1.0f) << line;
+                EXPECT_GE (extent.getStart(), (float) box.getX() - 0.5f);
+                EXPECT_LE (extent.getEnd(), (float) box.getRight() + 0.5f);
+            }
+        }
+    }
+}
+
+TEST_F (Tooltip, ScalesWithTheWindowAtTheSmallestAndLargestSize)
+{
+    for (const bool english : { true, false })
+    {
+        open (2, english);
+        auto& tips = access->tipsWindow();
+        EXPECT_EQ (tips.getParentComponent(), &access->body());
+        std::vector<juce::Rectangle<float>> onWindow;
+
+        for (const int width : { 400, 1000 })
+        {
+            editor->setSize (width, width * 3 / 5);
+            const float scale = (float) width / (float) KavroEditor::canvasWidth;
+
+            // The pointer resting on the trim knob.
+            const auto pointer = editor->localPointToGlobal ((access->trimKnob().getBounds().getCentre().toFloat() * scale).toInt());
+            tips.displayTip (pointer, editorText (EditorText::trimTip, english));
+            ASSERT_TRUE (tips.isVisible());
+
+            const auto area = editor->getLocalArea (&tips, tips.getLocalBounds().toFloat());
+            EXPECT_TRUE (editor->getLocalBounds().toFloat().expanded (0.5f).contains (area)) << area.toString();
+            onWindow.push_back (area);
+
+            const auto image = snapshot();
+            savePng (image, juce::String ("tooltip_trim_") + (english ? "en_" : "es_") + juce::String (width));
+
+            // Drawn in the tip's colours, not hidden behind anything.
+            const auto centre = area.getCentre().toInt();
+            EXPECT_TRUE (colourNear (image.getPixelAt ((int) area.getX() + 2, centre.y), role (ColourRole::placa), 8));
+            tips.hideTip();
+        }
+
+        // The same tip on the canvas: on the window it grows with the window.
+        EXPECT_NEAR (onWindow[1].getWidth() / onWindow[0].getWidth(), 1000.0f / 400.0f, 0.01f);
+        EXPECT_NEAR (onWindow[1].getHeight() / onWindow[0].getHeight(), 1000.0f / 400.0f, 0.01f);
+    }
+}
 } // namespace

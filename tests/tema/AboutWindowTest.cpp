@@ -228,3 +228,59 @@ TEST_F (AboutBox, ThemesAfterTheEditorWasClosedDoesNothing)
     handleAboutResult (1, UserSettings::instance(), nullptr, [this] { ++newThemes; }, [this] { ++themeChanges; });
     EXPECT_TRUE (menuWindows().empty());
 }
+
+TEST_F (AboutBox, ScreenReadersHearItsTitleAndKeysAloneWorkIt)
+{
+    // Escape closes it; Space or Return on a focused button presses that button.
+    struct Case
+    {
+        const char* what;
+        int focusedButton;   // -1: none
+        int key;
+        bool opensMenu;
+    };
+
+    const Case cases[] = { { "Escape", -1, juce::KeyPress::escapeKey, false },
+                           { "Space on Close", 1, juce::KeyPress::spaceKey, false },
+                           { "Return on Close", 1, juce::KeyPress::returnKey, false },
+                           { "Space on Themes", 0, juce::KeyPress::spaceKey, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        show (false);
+        auto* box = waitForAlert();
+        ASSERT_NE (box, nullptr);
+        ASSERT_TRUE (pumpFor (2000, [&] { return &box->getLookAndFeel() == &lookAndFeel && box->getPeer() != nullptr; }));
+
+        auto* handler = box->getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr);
+        EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::dialogWindow);
+        EXPECT_EQ (handler->getTitle(), "KAVRO 1.1.2");
+
+        for (int b = 0; b < 2; ++b)
+        {
+            auto* button = box->getButton (b);
+            EXPECT_TRUE (button->getWantsKeyboardFocus());
+            ASSERT_NE (button->getAccessibilityHandler(), nullptr);
+            EXPECT_EQ (button->getAccessibilityHandler()->getTitle(), b == 0 ? "Temas" : "Cerrar");
+        }
+
+        if (c.focusedButton >= 0)
+        {
+            box->getButton (c.focusedButton)->grabKeyboardFocus();
+            ASSERT_TRUE (pumpFor (2000, [&] { return box->getButton (c.focusedButton)->hasKeyboardFocus (false); }));
+        }
+
+        // Through the box's peer, as the system delivers a key.
+        box->getPeer()->handleKeyPress (juce::KeyPress (c.key));
+        EXPECT_TRUE (pumpFor (2000, [] { return modalAlert() == nullptr; }));
+
+        if (c.opensMenu)
+            EXPECT_TRUE (pumpFor (2000, [] { return ! menuWindows().empty(); })) << "Themes opens the menu";
+        else
+            EXPECT_TRUE (menuWindows().empty());
+
+        closeEverything();
+    }
+}

@@ -275,3 +275,85 @@ TEST_F (PluginWindow, ClosedWithTheThemeMenuOpen)
     EXPECT_EQ (themeWindow(), nullptr);
     EXPECT_EQ (tema::generation(), generation);
 }
+
+TEST_F (PluginWindow, ThemeWindowIsDrawnAndWordedLikeThePluginWindow)
+{
+    editor->openThemeWindow();
+    auto* panel = themePanel();
+    ASSERT_NE (panel, nullptr);
+    EditorTestAccess a (*panel);
+
+    // The plug-in's look-and-feel draws the panel's controls, so SAVE takes the accent.
+    EXPECT_EQ (&panel->getLookAndFeel(), &access->lookAndFeel());
+    EXPECT_EQ (&a.nameField().getLookAndFeel(), &access->lookAndFeel());
+    EXPECT_EQ (a.nameField().findColour (juce::TextEditor::backgroundColourId), tema::colour (ColourRole::placa));
+
+    // A live change recolours the field as well as the plug-in window.
+    panel->setRoleColour (static_cast<int> (ColourRole::placa), juce::Colour (0xff553311u));
+    EXPECT_EQ (a.nameField().findColour (juce::TextEditor::backgroundColourId), juce::Colour (0xff553311u));
+
+    // The language button of the plug-in window reaches the theme window at once: never two
+    // languages side by side.
+    a.nameField().setText ("Mio");
+    editor->toggleLanguage();
+    EXPECT_EQ (a.saveButton().getButtonText(), "GUARDAR");
+    EXPECT_EQ (a.cancelButton().getButtonText(), "CANCELAR");
+    EXPECT_EQ (panel->getTitle(), "TEMA PROPIO");
+    EXPECT_EQ (a.nameField().getText(), "Mio");
+    savePng (picture (*themeWindow()), "theme-window-es");
+
+    editor->toggleLanguage();
+    EXPECT_EQ (a.saveButton().getButtonText(), "SAVE");
+    EXPECT_EQ (a.swatch (0).getTitle(), "Background");
+}
+
+TEST_F (PluginWindow, EscapeInTheThemeWindowRestoresTheRememberedTheme)
+{
+    writeTheme ("Azul.frtema");
+    ASSERT_TRUE (tema::applyThemeFile (UserSettings::instance(), tema::themesFolder().getChildFile ("Azul.frtema")));
+    const auto azul = tema::palette();
+
+    editor->openThemeWindow();
+    auto* panel = themePanel();
+    ASSERT_NE (panel, nullptr);
+    panel->setRoleColour (static_cast<int> (ColourRole::fondo), juce::Colour (0xff010203u));
+    ASSERT_NE (tema::palette(), azul);
+
+    auto* window = themeWindow();
+    ASSERT_TRUE (pumpFor (3000, [&] { return window->getPeer() != nullptr; }));
+    window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (pumpFor (2000, [] { return themeWindow() == nullptr; }));
+    EXPECT_EQ (tema::palette(), azul);
+    EXPECT_EQ (access->lastSeenGeneration(), tema::generation());
+}
+
+TEST_F (PluginWindow, AboutBoxKeepsItsSizeWhateverTheWindowSize)
+{
+    // The box is a window of its own on the desktop: it does not scale with the plug-in.
+    std::vector<juce::Rectangle<int>> sizes;
+
+    for (const int width : { 400, 1000 })
+    {
+        editor->setSize (width, width * 3 / 5);
+        pressDragRelease (access->aboutZone(), { 20.0f, 20.0f }, {}, leftButton, leftButton);
+        auto* box = waitForAlert();
+        ASSERT_NE (box, nullptr);
+        ASSERT_TRUE (pumpFor (2000, [&] { return &box->getLookAndFeel() == &access->lookAndFeel(); }));
+        // The plug-in window and the box side by side, at their sizes on the screen.
+        const auto window = editor->createComponentSnapshot (editor->getLocalBounds());
+        const auto boxPicture = picture (*box);
+        juce::Image both (juce::Image::ARGB, window.getWidth() + 10 + boxPicture.getWidth(),
+                          juce::jmax (window.getHeight(), boxPicture.getHeight()), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (both);
+            g.drawImageAt (window, 0, 0);
+            g.drawImageAt (boxPicture, window.getWidth() + 10, 0);
+        }
+        savePng (both, "about-beside-window-" + juce::String (width));
+        sizes.push_back (box->getLocalBounds());
+        box->getButton (1)->triggerClick();
+        ASSERT_TRUE (pumpFor (2000, [] { return modalAlert() == nullptr; }));
+    }
+
+    EXPECT_EQ (sizes[0], sizes[1]);
+}

@@ -29,6 +29,7 @@ public:
     juce::TextButton& folderButton() { return editor.folderButton; }
     juce::Point<int> dragShift() const { return editor.dragShift; }
     juce::CallOutBox& openPicker (int role) { return editor.openPicker (role); }
+    juce::Component* ringedControl() const { return editor.ringedControl(); }
 
 private:
     Editor& editor;
@@ -127,6 +128,14 @@ inline std::vector<juce::Component*> menuWindows()
 
     return found;
 }
+
+/** Puts a component on a look-and-feel for as long as this lives. */
+struct ScopedLookAndFeel
+{
+    ScopedLookAndFeel (juce::Component& c, juce::LookAndFeel& lf) : component (c) { component.setLookAndFeel (&lf); }
+    ~ScopedLookAndFeel() { component.setLookAndFeel (nullptr); }
+    juce::Component& component;
+};
 
 inline juce::AlertWindow* modalAlert()
 {

@@ -664,11 +664,144 @@ TEST_F (ThemeEditor, PaintsThePanelInThePaletteAndTheTextsInTheLanguageOfTheMome
         }
     }
 
-    // The buttons keep the language they were made in.
+    // Painting alone leaves the buttons in the language of the last refresh of the texts.
     EXPECT_EQ (access().saveButton().getButtonText(), "GUARDAR");
     const auto buttons = juce::Rectangle<int> (156, 256, 264, 26);
 
     for (int y = buttons.getY(); y < buttons.getBottom(); ++y)
         for (int x = buttons.getX(); x < buttons.getRight(); ++x)
             ASSERT_EQ (english.getPixelAt (x, y), spanish.getPixelAt (x, y)) << x << "," << y;
+}
+
+//==============================================================================
+// Keyboard and the picker's labels
+
+TEST_F (ThemeEditor, TabRunsThroughTheSwatchesTheFieldAndTheButtonsAndStaysInThePanel)
+{
+    open();
+    auto a = access();
+    EXPECT_TRUE (editor->isKeyboardFocusContainer());
+
+    // Down the left column, down the right one (role order), then the field and the buttons
+    // from left to right.
+    std::vector<juce::Component*> expected;
+
+    for (int i = 0; i < numColourRoles; ++i)
+        expected.push_back (&a.swatch (i));
+
+    for (juce::Component* c : { (juce::Component*) &a.nameField(), (juce::Component*) &a.folderButton(),
+                                (juce::Component*) &a.cancelButton(), (juce::Component*) &a.saveButton() })
+        expected.push_back (c);
+
+    EXPECT_EQ (editor->createKeyboardFocusTraverser()->getAllComponents (editor.get()), expected);
+}
+
+TEST_F (ThemeEditor, SpaceReturnAndThePressActionOpenTheSwatchsPickerOtherKeysDoNot)
+{
+    juce::Component window;
+    window.setBounds (100, 100, 440, 300);
+    open();
+    window.addAndMakeVisible (*editor);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    auto& swatch = access().swatch (5);
+
+    using K = juce::KeyPress;
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> press;
+        bool opens;
+    };
+
+    const Case cases[] = {
+        { "Space", [&] { return swatch.keyPressed (K (K::spaceKey)); }, true },
+        { "Return", [&] { return swatch.keyPressed (K (K::returnKey)); }, true },
+        { "press action", [&]
+          {
+              auto* handler = swatch.getAccessibilityHandler();
+              return handler != nullptr && handler->getActions().invoke (juce::AccessibilityActionType::press);
+          },
+          true },
+        { "a", [&] { return swatch.keyPressed (K ('a')); }, false },
+        { "Shift+Return", [&] { return swatch.keyPressed (K (K::returnKey, juce::ModifierKeys::shiftModifier, 0)); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (c.press(), c.opens);
+        const auto boxes = onDesktop<juce::CallOutBox>();
+        ASSERT_EQ (boxes.size(), c.opens ? 1u : 0u);
+
+        if (c.opens)
+        {
+            // The same picker a click opens: at the swatch, with the colour of its role.
+            auto* picker = dynamic_cast<Editor::LivePicker*> (boxes.front()->getChildComponent (0));
+            ASSERT_NE (picker, nullptr);
+            EXPECT_EQ (picker->getCurrentColour(), tema::turquesa()[ColourRole::texto]);
+            EXPECT_TRUE (boxes.front()->getBounds().expanded (20).intersects (swatch.getScreenBounds()));
+            boxes.front()->dismiss();
+            ASSERT_TRUE (pumpFor (2000, [] { return onDesktop<juce::CallOutBox>().empty(); }));
+        }
+    }
+
+    window.removeChildComponent (editor.get());
+}
+
+TEST_F (ThemeEditor, PickerLabelsAndButtonsFollowTheLanguageAtTheNextRefresh)
+{
+    juce::Component window;
+    window.setBounds (100, 100, 440, 300);
+    setEnglish (false);
+    open();
+    window.addAndMakeVisible (*editor);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    auto a = access();
+    a.nameField().setText ("Escrito a mano");
+
+    const auto sliderNames = [] (juce::CallOutBox& box)
+    {
+        juce::StringArray names;
+
+        for (auto* child : box.getChildComponent (0)->getChildren())
+            if (auto* slider = dynamic_cast<juce::Slider*> (child))
+                names.add (slider->getName() + "/" + slider->getTitle());
+
+        return names;
+    };
+
+    auto& box = a.openPicker (2);
+    EXPECT_EQ (sliderNames (box), juce::StringArray ({ "rojo/rojo", "verde/verde", "azul/azul", "alfa/alfa" }));
+    savePng (picture (box), "live-picker-es");
+
+    struct Language
+    {
+        bool english;
+        const char* save;
+        const char* cancel;
+        const char* folder;
+        juce::StringArray sliders;
+    };
+
+    for (const auto& l : { Language { true, "SAVE", "CANCEL", "FOLDER", { "red/red", "green/green", "blue/blue", "alpha/alpha" } },
+                           Language { false, "GUARDAR", "CANCELAR", "CARPETA", { "rojo/rojo", "verde/verde", "azul/azul", "alfa/alfa" } } })
+    {
+        SCOPED_TRACE (l.save);
+        setEnglish (l.english);
+        editor->refreshTexts();
+        EXPECT_EQ (a.saveButton().getButtonText(), l.save);
+        EXPECT_EQ (a.cancelButton().getButtonText(), l.cancel);
+        EXPECT_EQ (a.folderButton().getButtonText(), l.folder);
+        EXPECT_EQ (sliderNames (box), l.sliders) << "the open picker follows";
+        EXPECT_EQ (a.nameField().getText(), "Escrito a mano") << "the field keeps what the user typed";
+    }
+
+    // A picker opened later starts in the language of its moment.
+    box.dismiss();
+    ASSERT_TRUE (pumpFor (2000, [] { return onDesktop<juce::CallOutBox>().empty(); }));
+    setEnglish (true);
+    EXPECT_EQ (sliderNames (a.openPicker (0)), juce::StringArray ({ "red/red", "green/green", "blue/blue", "alpha/alpha" }));
+    window.removeChildComponent (editor.get());
 }

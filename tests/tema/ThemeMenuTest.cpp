@@ -378,3 +378,126 @@ TEST_F (ThemeMenu, AnchorDestroyedWhileTheMenuIsOpen)
     EXPECT_EQ (tema::generation(), 0);
     EXPECT_TRUE (menuWindows().empty());
 }
+
+TEST_F (ThemeMenu, TickStandsClearOfTheItemText)
+{
+    ui::TurquesaLookAndFeel lookAndFeel;
+    const auto background = tema::colour (ColourRole::panel);
+    int width = 0, height = 0;
+    lookAndFeel.getIdealPopupMenuItemSize ("Azul", false, 0, width, height);
+    const juce::Rectangle<int> area (0, 0, 240, height);
+
+    // The columns that hold ink of an item drawn on its own.
+    const auto inkColumns = [&] (bool ticked, const juce::String& text)
+    {
+        juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (image);
+            g.fillAll (background);
+            lookAndFeel.drawPopupMenuItem (g, area, false, true, false, ticked, false, text, {}, nullptr, nullptr);
+        }
+
+        std::vector<bool> ink (static_cast<size_t> (area.getWidth()), false);
+
+        for (int x = 0; x < area.getWidth(); ++x)
+            for (int y = 0; y < area.getHeight(); ++y)
+                if (channelDistance (image.getPixelAt (x, y), background) > 40)
+                    ink[static_cast<size_t> (x)] = true;
+
+        return ink;
+    };
+
+    const auto first = [] (const std::vector<bool>& ink, int from)
+    {
+        for (int x = from; x < (int) ink.size(); ++x)
+            if (ink[static_cast<size_t> (x)])
+                return x;
+
+        return -1;
+    };
+
+    const auto tickOnly = inkColumns (true, {});
+    const auto textOnly = inkColumns (false, "Azul");
+    const auto both = inkColumns (true, "Azul");
+
+    int tickRight = -1;
+
+    for (int x = 0; x < area.getWidth(); ++x)
+        if (tickOnly[static_cast<size_t> (x)])
+            tickRight = x;
+
+    const int textLeft = first (textOnly, 0);
+    ASSERT_GE (tickRight, 0) << "a tick is drawn";
+    ASSERT_GT (textLeft, 0) << "the text is drawn";
+    EXPECT_GE (textLeft - tickRight - 1, 5) << "clear columns between the tick and the text";
+    EXPECT_EQ (first (both, tickRight + 1), textLeft) << "ticked or not, the text starts at the same place";
+
+    // The ideal width leaves room for the gap, so a name is not squeezed.
+    int stockWidth = 0, stockHeight = 0;
+    lookAndFeel.juce::LookAndFeel_V4::getIdealPopupMenuItemSize ("Azul", false, 0, stockWidth, stockHeight);
+    EXPECT_GE (width - stockWidth, 6);
+}
+
+TEST_F (ThemeMenu, EscapeClosesTheMenuWithoutAChoice)
+{
+    AnchorWindow w;
+    writeTheme ("Azul.frtema");
+    tema::showThemeMenu (UserSettings::instance(), *w.anchor, [&] { ++newThemes; }, [&] { ++themeChanges; });
+    const auto windows = menuWindows();
+    ASSERT_EQ (windows.size(), 1u);
+    ASSERT_NE (windows.front()->getPeer(), nullptr);
+
+    // Through the menu window's peer, as the system delivers a key.
+    windows.front()->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (pumpFor (2000, [] { return menuWindows().empty(); }));
+    pumpFor (100);
+    EXPECT_EQ (newThemes + themeChanges, 0);
+    EXPECT_EQ (tema::generation(), 0);
+    EXPECT_TRUE (openedFolders.isEmpty());
+}
+
+TEST_F (ThemeMenu, ScreenReadersHearTheItemsAndTheHeaderByTheirTexts)
+{
+    AnchorWindow w;
+    writeTheme ("Azul.frtema");
+    writeTheme ("Verde.frtema");
+    ASSERT_TRUE (tema::applyThemeFile (UserSettings::instance(), tema::themesFolder().getChildFile ("Azul.frtema")));
+
+    for (const bool english : { true, false })
+    {
+        SCOPED_TRACE (english ? "English" : "Spanish");
+        setEnglish (english);
+        tema::showThemeMenu (UserSettings::instance(), *w.anchor, [] {}, [] {});
+        const auto windows = menuWindows();
+        ASSERT_EQ (windows.size(), 1u);
+        auto* menu = windows.front();
+
+        auto* handler = menu->getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr);
+        EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::popupMenu);
+
+        // Every item a screen reader can reach, in order, with its title and ticked state.
+        juce::StringArray items;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* h = child->getAccessibilityHandler(); h != nullptr && h->getRole() == juce::AccessibilityRole::menuItem)
+                    items.add (h->getTitle() + (h->getCurrentState().isChecked() ? " (ticked)" : ""));
+
+                collect (*child);
+            }
+        };
+        collect (*menu);
+
+        const auto expected = english ? juce::StringArray ({ "Turquoise (default)", "My themes", "Azul (ticked)", "Verde",
+                                                              "New theme from these colours...", "Open the themes folder" })
+                                      : juce::StringArray ({ "Turquesa (de serie)", "Mis temas", "Azul (ticked)", "Verde",
+                                                              "Crear tema con estos colores...", "Abrir la carpeta de temas" });
+        EXPECT_EQ (items, expected);
+
+        savePng (picture (*menu), juce::String ("theme-menu-ticked-") + (english ? "en" : "es"));
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (pumpFor (2000, [] { return menuWindows().empty(); }));
+    }
+}

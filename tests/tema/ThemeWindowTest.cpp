@@ -4,6 +4,7 @@
 #include "TemaTestSupport.h"
 
 #include "plugin/KavroAudioProcessor.h"
+#include "ui/TurquesaLookAndFeel.h"
 #include "ui/tema/VentanaTema.h"
 
 using namespace tematest;
@@ -44,6 +45,31 @@ protected:
             ++closes;
             window.reset();
         });
+    }
+
+    /** Opens the window and gives the keyboard focus to one of the panel's children, as the
+        user's window manager and a click would. */
+    ::testing::AssertionResult openWithFocusOn (juce::Component& child)
+    {
+        openWindow();
+
+        if (! pumpFor (3000, [this] { return window->getPeer() != nullptr && window->isShowing(); }))
+            return ::testing::AssertionFailure() << "the window did not show";
+
+        window->toFront (true);
+        child.grabKeyboardFocus();
+
+        if (! pumpFor (3000, [&child] { return child.hasKeyboardFocus (false); }))
+            return ::testing::AssertionFailure() << "no focus for " << child.getTitle();
+
+        return ::testing::AssertionSuccess();
+    }
+
+    /** A key as the framework delivers it: to the focused component, then up its parents. */
+    void key (const juce::KeyPress& k)
+    {
+        ASSERT_NE (window, nullptr);
+        window->getPeer()->handleKeyPress (k);
     }
 
     KavroAudioProcessor processor;
@@ -223,4 +249,184 @@ TEST_F (ThemeWindow, EscapeClosesTheWindowFromTheMessageLoop)
     EXPECT_EQ (closes, 0);
     EXPECT_TRUE (pumpUntil (1000, [this] { return closes == 1; }));
     EXPECT_EQ (window, nullptr);
+}
+
+//==============================================================================
+// Keyboard and screen readers
+
+TEST_F (ThemeWindow, KeysAloneReachEveryControlAndShowTheFocusRing)
+{
+    ui::TurquesaLookAndFeel lookAndFeel;
+    ScopedLookAndFeel themed (*themeEditor, lookAndFeel);
+    EditorTestAccess a (*themeEditor);
+    const auto focused = [] { return juce::Component::getCurrentlyFocusedComponent(); };
+
+    std::vector<juce::Component*> order;
+
+    for (int i = 0; i < numColourRoles; ++i)
+        order.push_back (&a.swatch (i));
+
+    for (juce::Component* c : { (juce::Component*) &a.nameField(), (juce::Component*) &a.folderButton(),
+                                (juce::Component*) &a.cancelButton(), (juce::Component*) &a.saveButton() })
+        order.push_back (c);
+
+    ASSERT_TRUE (openWithFocusOn (a.swatch (0)));
+
+    for (size_t i = 1; i <= order.size(); ++i)
+    {
+        key (juce::KeyPress (juce::KeyPress::tabKey));
+        EXPECT_EQ (focused(), order[i % order.size()]) << "after Tab number " << i;
+    }
+
+    for (size_t i = order.size(); i-- > 0;)
+    {
+        key (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+        EXPECT_EQ (focused(), order[i]) << "after Shift+Tab back to " << i;
+    }
+
+    // Keys brought the focus to the first swatch: it wears the ring, in the accent colour.
+    ASSERT_EQ (focused(), &a.swatch (0));
+    EXPECT_EQ (a.ringedControl(), &a.swatch (0));
+
+    for (const bool english : { true, false })
+    {
+        setEnglish (english);
+        themeEditor->refreshTexts();
+        const auto image = picture (*themeEditor);
+        savePng (image, juce::String ("theme-editor-focus-") + (english ? "en" : "es"));
+        const auto ring = a.swatch (0).getBounds().expanded (2);
+        EXPECT_TRUE (colourNear (image.getPixelAt (ring.getX(), ring.getCentreY()), tema::colour (ColourRole::acento), 60));
+
+        // SAVE's caption is drawn in the accent colour, as its "colour" property asks.
+        const auto save = a.saveButton().getBounds();
+        int accentPixels = 0;
+
+        for (int y = save.getY(); y < save.getBottom(); ++y)
+            for (int x = save.getX(); x < save.getRight(); ++x)
+                if (colourNear (image.getPixelAt (x, y), tema::colour (ColourRole::acento), 40))
+                    ++accentPixels;
+
+        EXPECT_GT (accentPixels, 20);
+    }
+
+    // A press hides the ring; the name field never wears one (it shows its own outline).
+    pressDragRelease (*themeEditor, { 300.0f, 20.0f }, {}, leftButton, leftButton);
+    EXPECT_EQ (a.ringedControl(), nullptr);
+    a.nameField().grabKeyboardFocus();
+    key (juce::KeyPress (juce::KeyPress::endKey));
+    EXPECT_EQ (a.ringedControl(), nullptr);
+    key (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_EQ (a.ringedControl(), &a.folderButton());
+}
+
+TEST_F (ThemeWindow, SpaceAndReturnPressTheButtons)
+{
+    EditorTestAccess a (*themeEditor);
+    int editorCloses = 0;
+    themeEditor->onClose = [&] { ++editorCloses; };
+
+    for (const int k : { (int) juce::KeyPress::spaceKey, (int) juce::KeyPress::returnKey })
+    {
+        SCOPED_TRACE (k);
+        openedFolders.clear();
+        ASSERT_TRUE (openWithFocusOn (a.folderButton()));
+        key (juce::KeyPress (k));
+        EXPECT_TRUE (pumpFor (2000, [this] { return openedFolders.size() == 1; }));
+
+        a.cancelButton().grabKeyboardFocus();
+        const int before = editorCloses;
+        key (juce::KeyPress (k));
+        EXPECT_TRUE (pumpFor (2000, [&] { return editorCloses == before + 1; }));
+        window.reset();
+    }
+}
+
+TEST_F (ThemeWindow, EscapeFromAnyControlClosesTheWindowLikeItsCloseButton)
+{
+    EditorTestAccess a (*themeEditor);
+    int expectedCloses = 0;
+
+    for (auto* control : { (juce::Component*) &a.swatch (3), (juce::Component*) &a.nameField(), (juce::Component*) &a.saveButton() })
+    {
+        SCOPED_TRACE (control->getTitle());
+        ASSERT_TRUE (openWithFocusOn (*control));
+        key (juce::KeyPress (juce::KeyPress::escapeKey));
+        ++expectedCloses;
+        EXPECT_TRUE (pumpFor (2000, [&] { return closes == expectedCloses; }));
+        EXPECT_EQ (window, nullptr);
+    }
+
+    EXPECT_TRUE (tema::themesFolder().findChildFiles (juce::File::findFiles, false, "*").isEmpty()) << "nothing saved";
+}
+
+TEST_F (ThemeWindow, ScreenReadersHearTheWindowThePanelAndEveryControlInTheLanguageOfTheLastRefresh)
+{
+    using Role = juce::AccessibilityRole;
+    EditorTestAccess a (*themeEditor);
+    a.nameField().setText ("Mine");
+
+    for (int i = 0; i < numColourRoles; ++i)
+        themeEditor->setRoleColour (i, testPalette().colours[static_cast<size_t> (i)]);
+
+    openWindow();
+    ASSERT_TRUE (pumpFor (3000, [this] { return window->getPeer() != nullptr; }));
+
+    struct Language
+    {
+        bool english;
+        const char* panel;
+        const char* name;
+        const char* buttons[3];
+    };
+
+    for (const auto& l : { Language { true, "CUSTOM THEME", "NAME", { "SAVE", "CANCEL", "FOLDER" } },
+                           Language { false, "TEMA PROPIO", "NOMBRE", { "GUARDAR", "CANCELAR", "CARPETA" } } })
+    {
+        SCOPED_TRACE (l.panel);
+        setEnglish (l.english);
+        themeEditor->refreshTexts();
+
+        auto* windowHandler = window->getAccessibilityHandler();
+        ASSERT_NE (windowHandler, nullptr);
+        EXPECT_EQ (windowHandler->getRole(), Role::window);
+        EXPECT_EQ (windowHandler->getTitle(), utf8 ("KAVRO \xc2\xb7 ") + l.panel);
+
+        auto* panel = themeEditor->getAccessibilityHandler();
+        ASSERT_NE (panel, nullptr);
+        EXPECT_EQ (panel->getRole(), Role::group);
+        EXPECT_EQ (panel->getTitle(), l.panel);
+
+        for (int i = 0; i < numColourRoles; ++i)
+        {
+            auto* h = a.swatch (i).getAccessibilityHandler();
+            ASSERT_NE (h, nullptr);
+            EXPECT_EQ (h->getRole(), Role::button);
+            EXPECT_EQ (h->getTitle(), colourRoleLabel (allColourRoles[static_cast<size_t> (i)], l.english)) << i;
+            ASSERT_NE (h->getValueInterface(), nullptr);
+            EXPECT_TRUE (h->getValueInterface()->isReadOnly());
+            EXPECT_EQ (h->getValueInterface()->getCurrentValueAsString(),
+                       "#" + testPalette().colours[static_cast<size_t> (i)].toDisplayString (false)) << i;
+            EXPECT_TRUE (h->getActions().contains (juce::AccessibilityActionType::press));
+        }
+
+        auto* field = a.nameField().getAccessibilityHandler();
+        ASSERT_NE (field, nullptr);
+        EXPECT_EQ (field->getRole(), Role::editableText);
+        EXPECT_EQ (field->getTitle(), l.name);
+        EXPECT_EQ (a.nameField().getText(), "Mine");
+
+        juce::TextButton* buttons[] = { &a.saveButton(), &a.cancelButton(), &a.folderButton() };
+
+        for (int b = 0; b < 3; ++b)
+        {
+            auto* h = buttons[b]->getAccessibilityHandler();
+            ASSERT_NE (h, nullptr);
+            EXPECT_EQ (h->getRole(), Role::button);
+            EXPECT_EQ (h->getTitle(), l.buttons[b]);
+            EXPECT_EQ (buttons[b]->getButtonText(), l.buttons[b]);
+        }
+    }
+
+    // The accent swatch of the test palette reads "#E04080".
+    EXPECT_EQ (a.swatch (3).getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "#E04080");
 }

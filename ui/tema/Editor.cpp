@@ -4,6 +4,8 @@
 #include "plugin/UserSettings.h"
 #include "ui/AlertLook.h"
 #include "ui/BoldFont.h"
+#include "ui/ButtonPressKeys.h"
+#include "ui/FocusRing.h"
 #include "ui/PlainTextFilter.h"
 
 namespace ui::tema
@@ -20,7 +22,11 @@ namespace
         cancel,
         folder,
         failedTitle,
-        failedMessage
+        failedMessage,
+        red,
+        green,
+        blue,
+        alpha
     };
 
     juce::String text (Text which, bool english)
@@ -36,6 +42,10 @@ namespace
             case Text::folder:        return english ? "FOLDER" : "CARPETA";
             case Text::failedTitle:   return english ? "Theme" : "Tema";
             case Text::failedMessage: return english ? "The theme could not be saved." : "No se pudo guardar el tema.";
+            case Text::red:           return english ? "red" : "rojo";
+            case Text::green:         return english ? "green" : "verde";
+            case Text::blue:          return english ? "blue" : "azul";
+            case Text::alpha:         return english ? "alpha" : "alfa";
         }
 
         return {};
@@ -75,11 +85,10 @@ Editor::Editor (UserSettings& settingsToUse)
                        juce::dontSendNotification);
     nameField.setFont (boldFont (13.0f));
     nameField.setInputFilter (new ui::PlainTextFilter (maxThemeNameLength), true);
+    // Escape goes on to the window, which closes as its close button does.
+    nameField.setEscapeAndReturnKeysConsumed (false);
     addAndMakeVisible (nameField);
 
-    saveButton.setButtonText (text (Text::save, english));
-    cancelButton.setButtonText (text (Text::cancel, english));
-    folderButton.setButtonText (text (Text::folder, english));
     setSaveButtonColour();
 
     saveButton.onClick = [this] { save(); };
@@ -89,9 +98,69 @@ Editor::Editor (UserSettings& settingsToUse)
     addAndMakeVisible (saveButton);
     addAndMakeVisible (cancelButton);
     addAndMakeVisible (folderButton);
+
+    // Tab runs through the swatches in role order (down the left column, then the right),
+    // then the name field and the buttons from left to right, and stays in the panel.
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+    int focusOrder = 0;
+
+    for (auto& swatch : swatches)
+        swatch.setExplicitFocusOrder (++focusOrder);
+
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &nameField, &folderButton, &cancelButton, &saveButton })
+        c->setExplicitFocusOrder (++focusOrder);
+
+    for (auto* button : { &saveButton, &cancelButton, &folderButton })
+        button->addKeyListener (&buttonKeys());
+
+    addMouseListener (&pressHidesRing, true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+
+    refreshTexts();
 }
 
-Editor::~Editor() = default;
+Editor::~Editor()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    removeMouseListener (&pressHidesRing);
+
+    for (auto* button : { &saveButton, &cancelButton, &folderButton })
+        button->removeKeyListener (&buttonKeys());
+}
+
+ui::ButtonPressKeys& Editor::buttonKeys()
+{
+    // Stateless: one serves the buttons of every theme editor.
+    static ui::ButtonPressKeys keys;
+    return keys;
+}
+
+void Editor::refreshTexts()
+{
+    const bool english = settings.isEnglish();
+
+    // Captions are replaced (and repainted) only when the language has changed.
+    const auto caption = [] (juce::Button& button, const juce::String& newCaption)
+    {
+        if (button.getButtonText() != newCaption)
+            button.setButtonText (newCaption);
+    };
+
+    caption (saveButton, text (Text::save, english));
+    caption (cancelButton, text (Text::cancel, english));
+    caption (folderButton, text (Text::folder, english));
+
+    setTitle (text (Text::title, english));
+    nameField.setTitle (text (Text::nameCaption, english));
+
+    for (int i = 0; i < numColourRoles; ++i)
+        swatches[static_cast<size_t> (i)].setTitle (colourRoleLabel (allColourRoles[static_cast<size_t> (i)], english));
+
+    if (auto* picker = openedPicker.getComponent())
+        picker->nameSliders (english);
+
+    repaint();
+}
 
 //==============================================================================
 void Editor::setRoleColour (int role, juce::Colour colour)
@@ -229,6 +298,7 @@ void Editor::resized()
 void Editor::mouseDown (const juce::MouseEvent&)
 {
     dragStart = dragShift;
+    showFocusRing (false);
 }
 
 void Editor::mouseDrag (const juce::MouseEvent& e)
@@ -244,6 +314,59 @@ bool Editor::hitTest (int x, int y)
     return panelBounds().contains (x, y);
 }
 
+void Editor::paintOverChildren (juce::Graphics& g)
+{
+    if (auto* control = ringedControl())
+        ui::paintFocusRing (g, control->getBounds().toFloat().expanded (2.0f));
+}
+
+bool Editor::keyPressed (const juce::KeyPress&)
+{
+    showFocusRing (true);
+    return false;
+}
+
+bool Editor::keyStateChanged (bool isKeyDown)
+{
+    if (isKeyDown)
+        showFocusRing (true);
+
+    return false;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Editor::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
+}
+
+void Editor::globalFocusChanged (juce::Component*)
+{
+    repaint();
+}
+
+void Editor::showFocusRing (bool shown)
+{
+    if (shown != focusRingShown)
+    {
+        focusRingShown = shown;
+        repaint();
+    }
+}
+
+juce::Component* Editor::ringedControl() const
+{
+    if (! focusRingShown)
+        return nullptr;
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    // The name field shows its own outline.
+    if (focused == nullptr || focused == &nameField || focused->getParentComponent() != this)
+        return nullptr;
+
+    return focused;
+}
+
 //==============================================================================
 juce::CallOutBox& Editor::openPicker (int role)
 {
@@ -252,6 +375,8 @@ juce::CallOutBox& Editor::openPicker (int role)
     auto picker = std::make_unique<LivePicker>();
     picker->setCurrentColour (workingTheme.colours.colours[index], juce::dontSendNotification);
     picker->setSize (260, 300);
+    picker->nameSliders (settings.isEnglish());
+    openedPicker = picker.get();
 
     // The call-out box may outlive this editor; from then on its colours go nowhere.
     picker->onColour = [safeThis = juce::Component::SafePointer<Editor> (this), role] (juce::Colour c)
@@ -274,6 +399,7 @@ Editor::Swatch::Swatch()
 {
     // The outline follows the mouse.
     setRepaintsOnMouseActivity (true);
+    setWantsKeyboardFocus (true);
 }
 
 Editor::Swatch::~Swatch() = default;
@@ -299,6 +425,38 @@ void Editor::Swatch::mouseUp (const juce::MouseEvent& e)
     }
 }
 
+bool Editor::Swatch::keyPressed (const juce::KeyPress& key)
+{
+    return ui::ButtonPressKeys::pressZone (key, onClick);
+}
+
+juce::String Editor::Swatch::colourText() const
+{
+    return "#" + swatchColour.toDisplayString (false);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Editor::Swatch::createAccessibilityHandler()
+{
+    struct ColourValue : juce::AccessibilityTextValueInterface
+    {
+        explicit ColourValue (Swatch& s)
+            : swatch (s) {}
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override { return swatch.colourText(); }
+        void setValueAsString (const juce::String&) override {}
+        Swatch& swatch;
+    };
+
+    auto press = [this]
+    {
+        // A local copy: what it opens may outlive this swatch.
+        if (const auto callback = onClick)
+            callback();
+    };
+
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::button, juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, std::move (press)), juce::AccessibilityHandler::Interfaces { std::make_unique<ColourValue> (*this) });
+}
+
 //==============================================================================
 Editor::LivePicker::LivePicker()
     : juce::ColourSelector (juce::ColourSelector::showColourAtTop | juce::ColourSelector::editableColour
@@ -316,5 +474,24 @@ void Editor::LivePicker::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     if (onColour)
         onColour (getCurrentColour());
+}
+
+void Editor::LivePicker::nameSliders (bool english)
+{
+    // The framework makes the red, green, blue and alpha sliders in that order.
+    const Text names[] = { Text::red, Text::green, Text::blue, Text::alpha };
+    size_t next = 0;
+
+    for (auto* child : getChildren())
+    {
+        if (dynamic_cast<juce::Slider*> (child) == nullptr || next == std::size (names))
+            continue;
+
+        const auto name = text (names[next++], english);
+        child->setName (name);
+        child->setTitle (name);
+    }
+
+    repaint();
 }
 } // namespace ui::tema

@@ -12,6 +12,11 @@
 
 class UserSettings;
 
+namespace ui
+{
+class ButtonPressKeys;
+}
+
 namespace ui::tema
 {
 /** The theme editor: a 440 × 300 panel with one swatch per colour role, a name field and the
@@ -23,10 +28,15 @@ namespace ui::tema
     dragged; outside the panel the component lets clicks through. In the theme window the
     component is exactly as large as the panel.
 
+    By keyboard, Tab runs through the swatches (role order), the name field and the buttons;
+    Space or Return on a swatch opens its picker. While the focus is moved by keys, a ring in
+    the accent colour marks the focused swatch or button.
+
     Message thread only. onClose destroys this object: save and cancel call it last, through a
     local copy, and touch nothing afterwards.
 */
 class Editor : public juce::Component
+    , private juce::FocusChangeListener
 {
 public:
     /** Panel size. */
@@ -48,6 +58,10 @@ public:
     /** Restores the remembered theme, then onClose. */
     void cancel();
 
+    /** Puts the button captions, the names for screen readers and the picker's slider labels
+        in the current language. The name field keeps what it holds. */
+    void refreshTexts();
+
     /** Called after each live colour change. */
     std::function<void()> onChange;
 
@@ -59,6 +73,14 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     bool hitTest (int x, int y) override;
+    void paintOverChildren (juce::Graphics& g) override;
+
+    /** Any key shows the focus ring (the focus is then being moved by keyboard); no key is
+        taken, so Escape goes on to the window. */
+    bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** Where the panel lies in a component of the given size, after a drag of dragShift: the
         bottom-right corner 10 pixels in, moved by the shift and kept inside the component. */
@@ -73,6 +95,16 @@ public:
 
         void paint (juce::Graphics& g) override;
         void mouseUp (const juce::MouseEvent& e) override;
+
+        /** Space or Return: onClick, as a click released on the swatch. */
+        bool keyPressed (const juce::KeyPress& key) override;
+
+        /** A button for screen readers, titled with its role's name (set by the editor), whose
+            value is the colour as "#RRGGBB" and whose press action is onClick. */
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+        /** The colour as a screen reader reads it: "#" and six hexadecimal digits RRGGBB. */
+        juce::String colourText() const;
 
         juce::Colour swatchColour { 0x00000000u };
         std::function<void()> onClick;
@@ -91,6 +123,10 @@ public:
 
         void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
+        /** Names the red, green and blue (and alpha) sliders in the language given; the
+            framework paints each slider's name as its label. */
+        void nameSliders (bool english);
+
         std::function<void (juce::Colour)> onColour;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LivePicker)
@@ -104,6 +140,21 @@ private:
 
     void setSaveButtonColour();
     juce::Rectangle<int> panelBounds() const;
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+    static ui::ButtonPressKeys& buttonKeys();
+    void showFocusRing (bool shown);
+
+    /** The child that shows the focus ring now, if any. */
+    juce::Component* ringedControl() const;
+
+    /** Hides the focus ring at a press on any of the editor's children. */
+    struct PressHidesRing : juce::MouseListener
+    {
+        explicit PressHidesRing (Editor& e)
+            : editor (e) {}
+        void mouseDown (const juce::MouseEvent&) override { editor.showFocusRing (false); }
+        Editor& editor;
+    };
 
     UserSettings& settings;
     Theme workingTheme;
@@ -111,6 +162,9 @@ private:
     juce::TextEditor nameField;
     juce::TextButton saveButton, cancelButton, folderButton;
     juce::Point<int> dragShift, dragStart;
+    juce::Component::SafePointer<LivePicker> openedPicker;
+    PressHidesRing pressHidesRing { *this };
+    bool focusRingShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

@@ -52,6 +52,26 @@ void VentanaTema::closeButtonPressed()
         close();
 }
 
+std::unique_ptr<juce::AccessibilityHandler> VentanaTema::createAccessibilityHandler()
+{
+    struct Handler : juce::AccessibilityHandler
+    {
+        explicit Handler (VentanaTema& w)
+            : juce::AccessibilityHandler (w, juce::AccessibilityRole::window), window (w) {}
+
+        juce::String getTitle() const override
+        {
+            const auto* content = window.getContentComponent();
+            const auto contentTitle = content != nullptr ? content->getTitle() : juce::String();
+            return contentTitle.isEmpty() ? window.getName() : window.getName() + juce::String::fromUTF8 (" \xc2\xb7 ") + contentTitle;
+        }
+
+        VentanaTema& window;
+    };
+
+    return std::make_unique<Handler> (*this);
+}
+
 bool VentanaTema::keyPressed (const juce::KeyPress& key)
 {
     if (key != juce::KeyPress (juce::KeyPress::escapeKey))

@@ -34,6 +34,10 @@ public:
     ~VentanaTema() override;
 
     void closeButtonPressed() override;
+
+    /** For screen readers the window is named after its title and its content's title
+        ("KAVRO · CUSTOM THEME"), asked for when read, so it follows the language. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     bool keyPressed (const juce::KeyPress& key) override;
     void timerCallback() override;
 
