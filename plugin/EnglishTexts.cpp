@@ -60,6 +60,10 @@ constexpr TextTable englishTexts { {
     { Text::themeFolder, "FOLDER" },
     { Text::saveFailedTitle, "Theme" },
     { Text::saveFailedMessage, "The theme could not be saved." },
+    { Text::pickerRed, "red" },
+    { Text::pickerGreen, "green" },
+    { Text::pickerBlue, "blue" },
+    { Text::pickerAlpha, "alpha" },
 } };
 
 static_assert (isCompleteTable (englishTexts));

@@ -60,6 +60,10 @@ constexpr TextTable spanishTexts { {
     { Text::themeFolder, "CARPETA" },
     { Text::saveFailedTitle, "Tema" },
     { Text::saveFailedMessage, "No se pudo guardar el tema." },
+    { Text::pickerRed, "rojo" },
+    { Text::pickerGreen, "verde" },
+    { Text::pickerBlue, "azul" },
+    { Text::pickerAlpha, "alfa" },
 } };
 
 static_assert (isCompleteTable (spanishTexts));

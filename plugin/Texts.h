@@ -73,6 +73,10 @@ enum class Text
     themeFolder,
     saveFailedTitle,
     saveFailedMessage,
+    pickerRed,
+    pickerGreen,
+    pickerBlue,
+    pickerAlpha,
 
     count
 };

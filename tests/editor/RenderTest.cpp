@@ -181,9 +181,8 @@ INSTANTIATE_TEST_SUITE_P (Pictures, Render,
 //==============================================================================
 // Tooltips
 
-const EditorText allTips[] = { EditorText::invLTip,  EditorText::invRTip,  EditorText::monoTip,
-                               EditorText::trimTip,  EditorText::balanceTip, EditorText::meterTip,
-                               EditorText::langTip,  EditorText::tipsTip,  EditorText::aboutTip };
+const Text allTips[] = { Text::invLTip, Text::invRTip, Text::monoTip, Text::trimTip,  Text::balanceTip,
+                         Text::meterTip, Text::langTip, Text::tipsTip, Text::aboutTip };
 
 class Tooltip : public EditorTest
 {
@@ -199,7 +198,7 @@ TEST_F (Tooltip, EveryTipBreaksOnlyWhereItsTextDoesAndFitsTheCanvas)
     {
         for (const auto tip : allTips)
         {
-            const auto text = editorText (tip, english);
+            const auto text = ::text (tip, english ? Language::english : Language::spanish);
             SCOPED_TRACE (text);
             const auto bounds = lookAndFeel.getTooltipBounds (text, { 10, 10 }, canvas);
             EXPECT_LE (bounds.getRight(), canvas.getRight());
@@ -258,7 +257,7 @@ TEST_F (Tooltip, ScalesWithTheWindowAtTheSmallestAndLargestSize)
 
             // The pointer resting on the trim knob.
             const auto pointer = editor->localPointToGlobal ((access->trimKnob().getBounds().getCentre().toFloat() * scale).toInt());
-            tips.displayTip (pointer, editorText (EditorText::trimTip, english));
+            tips.displayTip (pointer, text (Text::trimTip, english ? Language::english : Language::spanish));
             ASSERT_TRUE (tips.isVisible());
 
             const auto area = editor->getLocalArea (&tips, tips.getLocalBounds().toFloat());

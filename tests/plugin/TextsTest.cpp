@@ -77,6 +77,10 @@ const TextRow textTable[] {
     { Text::themeFolder, "FOLDER", "CARPETA" },
     { Text::saveFailedTitle, "Theme", "Tema" },
     { Text::saveFailedMessage, "The theme could not be saved.", "No se pudo guardar el tema." },
+    { Text::pickerRed, "red", "rojo" },
+    { Text::pickerGreen, "green", "verde" },
+    { Text::pickerBlue, "blue", "azul" },
+    { Text::pickerAlpha, "alpha", "alfa" },
 };
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "ui/UiTestSupport.h"
 
+#include "plugin/Texts.h"
 #include "ui/TurquesaLookAndFeel.h"
 #include "ui/tema/Editor.h"
 

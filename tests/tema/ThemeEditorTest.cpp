@@ -621,28 +621,26 @@ TEST_F (ThemeEditor, PaintsThePanelInThePaletteAndTheTextsInTheLanguageOfTheMome
     }
 
     // Each painted text, drawn on its own over the panel, matches the editor's picture there.
-    struct Text
+    struct Painted
     {
-        const char* english;
-        const char* spanish;
+        Text text;
         juce::Rectangle<int> box;
         float height;
         ColourRole role;
     };
 
-    const Text texts[] = { { "CUSTOM THEME", "TEMA PROPIO", { 20, 14, 300, 20 }, 15.0f, ColourRole::texto },
-                           { "NAME", "NOMBRE", { 20, 206, 80, 24 }, 11.0f, ColourRole::rotulos },
-                           { "Saved in Documents/Fenrothalume/Temas", "Se guarda en Documentos/Fenrothalume/Temas",
-                             { 100, 232, 320, 16 }, 10.0f, ColourRole::rotulos },
-                           { "Background", "Fondo", { 74, 50, 140, 26 }, 11.0f, ColourRole::rotulos },
-                           { "Labels", "R\xc3\xb3tulos", { 284, 122, 140, 26 }, 11.0f, ColourRole::rotulos },
-                           { "Secondary", "Secundario", { 284, 158, 140, 26 }, 11.0f, ColourRole::rotulos } };
+    const Painted texts[] = { { Text::themeEditorTitle, { 20, 14, 300, 20 }, 15.0f, ColourRole::texto },
+                              { Text::themeNameCaption, { 20, 206, 80, 24 }, 11.0f, ColourRole::rotulos },
+                              { Text::themeNote, { 100, 232, 320, 16 }, 10.0f, ColourRole::rotulos },
+                              { Text::fondoLabel, { 74, 50, 140, 26 }, 11.0f, ColourRole::rotulos },
+                              { Text::rotulosLabel, { 284, 122, 140, 26 }, 11.0f, ColourRole::rotulos },
+                              { Text::secundarioLabel, { 284, 158, 140, 26 }, 11.0f, ColourRole::rotulos } };
 
     for (const auto& t : texts)
     {
         for (const bool inEnglish : { true, false })
         {
-            const auto expectedText = utf8 (inEnglish ? t.english : t.spanish);
+            const auto expectedText = text (t.text, inEnglish ? ::Language::english : ::Language::spanish);
             juce::Image reference (juce::Image::ARGB, 440, 300, true, juce::SoftwareImageType());
             {
                 juce::Graphics g (reference);
@@ -665,7 +663,7 @@ TEST_F (ThemeEditor, PaintsThePanelInThePaletteAndTheTextsInTheLanguageOfTheMome
     }
 
     // Painting alone leaves the buttons in the language of the last refresh of the texts.
-    EXPECT_EQ (access().saveButton().getButtonText(), "GUARDAR");
+    EXPECT_EQ (access().saveButton().getButtonText(), text (Text::themeSave, ::Language::spanish));
     const auto buttons = juce::Rectangle<int> (156, 256, 264, 26);
 
     for (int y = buttons.getY(); y < buttons.getBottom(); ++y)
@@ -776,25 +774,22 @@ TEST_F (ThemeEditor, PickerLabelsAndButtonsFollowTheLanguageAtTheNextRefresh)
     EXPECT_EQ (sliderNames (box), juce::StringArray ({ "rojo/rojo", "verde/verde", "azul/azul", "alfa/alfa" }));
     savePng (picture (box), "live-picker-es");
 
-    struct Language
+    for (const auto language : languageCycle)
     {
-        bool english;
-        const char* save;
-        const char* cancel;
-        const char* folder;
-        juce::StringArray sliders;
-    };
-
-    for (const auto& l : { Language { true, "SAVE", "CANCEL", "FOLDER", { "red/red", "green/green", "blue/blue", "alpha/alpha" } },
-                           Language { false, "GUARDAR", "CANCELAR", "CARPETA", { "rojo/rojo", "verde/verde", "azul/azul", "alfa/alfa" } } })
-    {
-        SCOPED_TRACE (l.save);
-        setEnglish (l.english);
+        const auto t = [language] (Text which) { return text (which, language); };
+        SCOPED_TRACE (t (Text::themeSave));
+        UserSettings::instance().setLanguage (language);
         editor->refreshTexts();
-        EXPECT_EQ (a.saveButton().getButtonText(), l.save);
-        EXPECT_EQ (a.cancelButton().getButtonText(), l.cancel);
-        EXPECT_EQ (a.folderButton().getButtonText(), l.folder);
-        EXPECT_EQ (sliderNames (box), l.sliders) << "the open picker follows";
+        EXPECT_EQ (a.saveButton().getButtonText(), t (Text::themeSave));
+        EXPECT_EQ (a.cancelButton().getButtonText(), t (Text::themeCancel));
+        EXPECT_EQ (a.folderButton().getButtonText(), t (Text::themeFolder));
+
+        juce::StringArray sliders;
+
+        for (const auto name : { Text::pickerRed, Text::pickerGreen, Text::pickerBlue, Text::pickerAlpha })
+            sliders.add (t (name) + "/" + t (name));
+
+        EXPECT_EQ (sliderNames (box), sliders) << "the open picker follows";
         EXPECT_EQ (a.nameField().getText(), "Escrito a mano") << "the field keeps what the user typed";
     }
 

@@ -371,37 +371,30 @@ TEST_F (ThemeWindow, ScreenReadersHearTheWindowThePanelAndEveryControlInTheLangu
     openWindow();
     ASSERT_TRUE (pumpFor (3000, [this] { return window->getPeer() != nullptr; }));
 
-    struct Language
+    for (const auto language : languageCycle)
     {
-        bool english;
-        const char* panel;
-        const char* name;
-        const char* buttons[3];
-    };
-
-    for (const auto& l : { Language { true, "CUSTOM THEME", "NAME", { "SAVE", "CANCEL", "FOLDER" } },
-                           Language { false, "TEMA PROPIO", "NOMBRE", { "GUARDAR", "CANCELAR", "CARPETA" } } })
-    {
-        SCOPED_TRACE (l.panel);
-        setEnglish (l.english);
+        const auto t = [language] (Text which) { return text (which, language); };
+        const auto panelTitle = t (Text::themeEditorTitle);
+        SCOPED_TRACE (panelTitle);
+        UserSettings::instance().setLanguage (language);
         themeEditor->refreshTexts();
 
         auto* windowHandler = window->getAccessibilityHandler();
         ASSERT_NE (windowHandler, nullptr);
         EXPECT_EQ (windowHandler->getRole(), Role::window);
-        EXPECT_EQ (windowHandler->getTitle(), utf8 ("KAVRO \xc2\xb7 ") + l.panel);
+        EXPECT_EQ (windowHandler->getTitle(), utf8 ("KAVRO \xc2\xb7 ") + panelTitle);
 
         auto* panel = themeEditor->getAccessibilityHandler();
         ASSERT_NE (panel, nullptr);
         EXPECT_EQ (panel->getRole(), Role::group);
-        EXPECT_EQ (panel->getTitle(), l.panel);
+        EXPECT_EQ (panel->getTitle(), panelTitle);
 
         for (int i = 0; i < numColourRoles; ++i)
         {
             auto* h = a.swatch (i).getAccessibilityHandler();
             ASSERT_NE (h, nullptr);
             EXPECT_EQ (h->getRole(), Role::button);
-            EXPECT_EQ (h->getTitle(), colourRoleLabel (allColourRoles[static_cast<size_t> (i)], l.english)) << i;
+            EXPECT_EQ (h->getTitle(), colourRoleLabel (allColourRoles[static_cast<size_t> (i)], language)) << i;
             ASSERT_NE (h->getValueInterface(), nullptr);
             EXPECT_TRUE (h->getValueInterface()->isReadOnly());
             EXPECT_EQ (h->getValueInterface()->getCurrentValueAsString(),
@@ -412,18 +405,19 @@ TEST_F (ThemeWindow, ScreenReadersHearTheWindowThePanelAndEveryControlInTheLangu
         auto* field = a.nameField().getAccessibilityHandler();
         ASSERT_NE (field, nullptr);
         EXPECT_EQ (field->getRole(), Role::editableText);
-        EXPECT_EQ (field->getTitle(), l.name);
+        EXPECT_EQ (field->getTitle(), t (Text::themeNameCaption));
         EXPECT_EQ (a.nameField().getText(), "Mine");
 
         juce::TextButton* buttons[] = { &a.saveButton(), &a.cancelButton(), &a.folderButton() };
+        const Text captions[] = { Text::themeSave, Text::themeCancel, Text::themeFolder };
 
         for (int b = 0; b < 3; ++b)
         {
             auto* h = buttons[b]->getAccessibilityHandler();
             ASSERT_NE (h, nullptr);
             EXPECT_EQ (h->getRole(), Role::button);
-            EXPECT_EQ (h->getTitle(), l.buttons[b]);
-            EXPECT_EQ (buttons[b]->getButtonText(), l.buttons[b]);
+            EXPECT_EQ (h->getTitle(), t (captions[b]));
+            EXPECT_EQ (buttons[b]->getButtonText(), t (captions[b]));
         }
     }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "Editor.h"
 
+#include "plugin/Texts.h"
 #include "plugin/UserSettings.h"
 #include "ui/AlertLook.h"
 #include "ui/BoldFont.h"
@@ -12,45 +13,6 @@ namespace ui::tema
 {
 namespace
 {
-    enum class Text
-    {
-        title,
-        nameCaption,
-        note,
-        defaultName,
-        save,
-        cancel,
-        folder,
-        failedTitle,
-        failedMessage,
-        red,
-        green,
-        blue,
-        alpha
-    };
-
-    juce::String text (Text which, bool english)
-    {
-        switch (which)
-        {
-            case Text::title:         return english ? "CUSTOM THEME" : "TEMA PROPIO";
-            case Text::nameCaption:   return english ? "NAME" : "NOMBRE";
-            case Text::note:          return english ? "Saved in Documents/Fenrothalume/Temas" : "Se guarda en Documentos/Fenrothalume/Temas";
-            case Text::defaultName:   return english ? "My theme" : "Mi tema";
-            case Text::save:          return english ? "SAVE" : "GUARDAR";
-            case Text::cancel:        return english ? "CANCEL" : "CANCELAR";
-            case Text::folder:        return english ? "FOLDER" : "CARPETA";
-            case Text::failedTitle:   return english ? "Theme" : "Tema";
-            case Text::failedMessage: return english ? "The theme could not be saved." : "No se pudo guardar el tema.";
-            case Text::red:           return english ? "red" : "rojo";
-            case Text::green:         return english ? "green" : "verde";
-            case Text::blue:          return english ? "blue" : "azul";
-            case Text::alpha:         return english ? "alpha" : "alfa";
-        }
-
-        return {};
-    }
-
     constexpr int swatchWidth = 44, swatchHeight = 26;
 
     /** A swatch's place in panel coordinates: two columns of four, in role order. */
@@ -70,7 +32,7 @@ Editor::Editor (UserSettings& settingsToUse)
     : settings (settingsToUse),
       workingTheme (themeFromCurrent())
 {
-    const bool english = settings.isEnglish();
+    const auto language = settings.language();
 
     for (int i = 0; i < numColourRoles; ++i)
     {
@@ -81,7 +43,7 @@ Editor::Editor (UserSettings& settingsToUse)
         addAndMakeVisible (swatch);
     }
 
-    nameField.setText (workingTheme.name.isNotEmpty() ? workingTheme.name : text (Text::defaultName, english),
+    nameField.setText (workingTheme.name.isNotEmpty() ? workingTheme.name : text (Text::defaultThemeName, language),
                        juce::dontSendNotification);
     nameField.setFont (boldFont (13.0f));
     nameField.setInputFilter (new ui::PlainTextFilter (maxThemeNameLength), true);
@@ -137,7 +99,7 @@ ui::ButtonPressKeys& Editor::buttonKeys()
 
 void Editor::refreshTexts()
 {
-    const bool english = settings.isEnglish();
+    const auto language = settings.language();
 
     // Captions are replaced (and repainted) only when the language has changed.
     const auto caption = [] (juce::Button& button, const juce::String& newCaption)
@@ -146,18 +108,18 @@ void Editor::refreshTexts()
             button.setButtonText (newCaption);
     };
 
-    caption (saveButton, text (Text::save, english));
-    caption (cancelButton, text (Text::cancel, english));
-    caption (folderButton, text (Text::folder, english));
+    caption (saveButton, text (Text::themeSave, language));
+    caption (cancelButton, text (Text::themeCancel, language));
+    caption (folderButton, text (Text::themeFolder, language));
 
-    setTitle (text (Text::title, english));
-    nameField.setTitle (text (Text::nameCaption, english));
+    setTitle (text (Text::themeEditorTitle, language));
+    nameField.setTitle (text (Text::themeNameCaption, language));
 
     for (int i = 0; i < numColourRoles; ++i)
-        swatches[static_cast<size_t> (i)].setTitle (colourRoleLabel (allColourRoles[static_cast<size_t> (i)], english));
+        swatches[static_cast<size_t> (i)].setTitle (colourRoleLabel (allColourRoles[static_cast<size_t> (i)], language));
 
     if (auto* picker = openedPicker.getComponent())
-        picker->nameSliders (english);
+        picker->nameSliders (language);
 
     repaint();
 }
@@ -184,12 +146,12 @@ void Editor::setRoleColour (int role, juce::Colour colour)
 
 bool Editor::save()
 {
-    const bool english = settings.isEnglish();
+    const auto language = settings.language();
 
     auto name = sanitiseThemeName (nameField.getText());
 
     if (name.isEmpty())
-        name = text (Text::defaultName, english);
+        name = text (Text::defaultThemeName, language);
 
     workingTheme.name = name;
 
@@ -208,8 +170,8 @@ bool Editor::save()
     }
 
     juce::AlertWindow::showAsync (juce::MessageBoxOptions::makeOptionsOk (juce::MessageBoxIconType::WarningIcon,
-                                                                          text (Text::failedTitle, english),
-                                                                          text (Text::failedMessage, english)),
+                                                                          text (Text::saveFailedTitle, language),
+                                                                          text (Text::saveFailedMessage, language)),
                                   static_cast<juce::ModalComponentManager::Callback*> (nullptr));
     adoptLookAndFeel (*this);
     return false;
@@ -248,7 +210,7 @@ juce::Rectangle<int> Editor::panelBounds() const
 
 void Editor::paint (juce::Graphics& g)
 {
-    const bool english = settings.isEnglish();
+    const auto language = settings.language();
     const auto panel = panelBounds();
     const auto origin = panel.getPosition();
 
@@ -262,7 +224,7 @@ void Editor::paint (juce::Graphics& g)
 
     g.setColour (colour (ColourRole::texto));
     g.setFont (boldFont (15.0f));
-    drawLeft (g, text (Text::title, english), juce::Rectangle<int> (20, 14, 300, 20) + origin);
+    drawLeft (g, text (Text::themeEditorTitle, language), juce::Rectangle<int> (20, 14, 300, 20) + origin);
 
     g.setColour (colour (ColourRole::rotulos));
     g.setFont (boldFont (11.0f));
@@ -274,10 +236,10 @@ void Editor::paint (juce::Graphics& g)
                   { swatch.getRight() + 10, swatch.getY(), 140, swatch.getHeight() });
     }
 
-    drawLeft (g, text (Text::nameCaption, english), juce::Rectangle<int> (20, 206, 80, 24) + origin);
+    drawLeft (g, text (Text::themeNameCaption, language), juce::Rectangle<int> (20, 206, 80, 24) + origin);
 
     g.setFont (boldFont (10.0f));
-    drawLeft (g, text (Text::note, english), juce::Rectangle<int> (100, 232, 320, 16) + origin);
+    drawLeft (g, text (Text::themeNote, language), juce::Rectangle<int> (100, 232, 320, 16) + origin);
 }
 
 void Editor::resized()
@@ -375,7 +337,7 @@ juce::CallOutBox& Editor::openPicker (int role)
     auto picker = std::make_unique<LivePicker>();
     picker->setCurrentColour (workingTheme.colours.colours[index], juce::dontSendNotification);
     picker->setSize (260, 300);
-    picker->nameSliders (settings.isEnglish());
+    picker->nameSliders (settings.language());
     openedPicker = picker.get();
 
     // The call-out box may outlive this editor; from then on its colours go nowhere.
@@ -476,10 +438,10 @@ void Editor::LivePicker::changeListenerCallback (juce::ChangeBroadcaster*)
         onColour (getCurrentColour());
 }
 
-void Editor::LivePicker::nameSliders (bool english)
+void Editor::LivePicker::nameSliders (Language language)
 {
     // The framework makes the red, green, blue and alpha sliders in that order.
-    const Text names[] = { Text::red, Text::green, Text::blue, Text::alpha };
+    const Text names[] = { Text::pickerRed, Text::pickerGreen, Text::pickerBlue, Text::pickerAlpha };
     size_t next = 0;
 
     for (auto* child : getChildren())
@@ -487,7 +449,7 @@ void Editor::LivePicker::nameSliders (bool english)
         if (dynamic_cast<juce::Slider*> (child) == nullptr || next == std::size (names))
             continue;
 
-        const auto name = text (names[next++], english);
+        const auto name = text (names[next++], language);
         child->setName (name);
         child->setTitle (name);
     }

@@ -125,7 +125,7 @@ public:
 
         /** Names the red, green and blue (and alpha) sliders in the language given; the
             framework paints each slider's name as its label. */
-        void nameSliders (bool english);
+        void nameSliders (Language language);
 
         std::function<void (juce::Colour)> onColour;
 
