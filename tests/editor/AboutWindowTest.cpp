@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The About box: its texts in both languages, its two buttons, and the theme menu behind the
 // first one.
-#include "TemaTestSupport.h"
+#include "support/TemaTestSupport.h"
 
 #include "editor/AboutWindow.h"
 #include "ui/tema/ThemeMenu.h"

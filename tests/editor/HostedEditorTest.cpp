@@ -4,8 +4,8 @@
 // destroyed, with the plug-in still alive and working afterwards. The executable is linked
 // with the leak sanitizer, so memory lost by the plug-in or the hosting fails the run at exit.
 // It skips itself unless KAVRO_TEST_ON_SCREEN is set: ctest runs it under xvfb-run.
-#include "XScreen.h"
 #include "support/MessagePump.h"
+#include "support/XScreen.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -42,7 +42,7 @@ juce::Point<int> storedSize (juce::AudioPluginInstance& plugin)
 
 juce::File shotFile (const juce::String& name)
 {
-    return juce::File (KAVRO_EDITOR_RENDER_DIR).getChildFile (name + ".png");
+    return juce::File (KAVRO_TEST_RENDER_DIR).getChildFile (name + ".png");
 }
 
 TEST (HostedEditorOnScreen, Vst3EditorOpensResizesAndCloses)

@@ -4,8 +4,8 @@
 // process, driven through its window's own input path (typed trim entry with real keyboard
 // focus, tooltips with a real mouse pointer). These tests skip themselves unless
 // KAVRO_TEST_ON_SCREEN is set: ctest's editor.on_screen entry runs them under xvfb-run.
-#include "EditorTestSupport.h"
-#include "XScreen.h"
+#include "support/EditorTestSupport.h"
+#include "support/XScreen.h"
 
 using namespace edtest;
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // Every text of the editor in both languages, byte for byte; the language and tips buttons;
 // the states that depend on a one-channel insert.
-#include "EditorTestSupport.h"
+#include "support/EditorTestSupport.h"
 
 #include "editor/EditorTexts.h"
 #include "editor/MonoFont.h"

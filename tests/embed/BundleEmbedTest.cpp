@@ -412,7 +412,7 @@ struct Instance
 
 void savePng (const HostBitmap& bitmap, const juce::String& name)
 {
-    const auto file = juce::File (KAVRO_EMBED_RENDER_DIR).getChildFile (name + ".png");
+    const auto file = juce::File (KAVRO_TEST_RENDER_DIR).getChildFile (name + ".png");
     file.getParentDirectory().createDirectory();
     file.deleteFile();
     juce::FileOutputStream out (file);

@@ -230,7 +230,7 @@ inline std::function<void (juce::Graphics&)> textElement (const juce::String& te
 /** Saves an image as PNG in the test renders folder of the build tree. */
 inline void savePng (const juce::Image& image, const juce::String& name)
 {
-    const auto file = juce::File (KAVRO_EMBED_RENDER_DIR).getChildFile (name + ".png");
+    const auto file = juce::File (KAVRO_TEST_RENDER_DIR).getChildFile (name + ".png");
     file.getParentDirectory().createDirectory();
     file.deleteFile();
     juce::FileOutputStream out (file);

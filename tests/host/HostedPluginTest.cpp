@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The built VST3 and LV2 bundles as the framework's hosting sees them: identity, the five
 // parameters, layouts, audio and session state. Every test runs once per format.
-#include "host/HostedPlugin.h"
+#include "support/HostedPlugin.h"
 
 #include <gtest/gtest.h>
 

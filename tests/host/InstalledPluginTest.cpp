@@ -2,7 +2,7 @@
 // The plug-ins as the Debian package installs them, loaded from the system's folders through
 // the framework's hosting. PackageInstallTest.cmake runs this between installing the package
 // and removing it again; on its own it finds nothing to load and fails.
-#include "host/HostedPlugin.h"
+#include "support/HostedPlugin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
-#include "XScreen.h"
-#include "ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
+#include "support/XScreen.h"
 
 #include "editor/KavroEditor.h"
 #include "plugin/KavroAudioProcessor.h"

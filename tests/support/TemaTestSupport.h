@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
-#include "ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include "ui/TurquesaLookAndFeel.h"
 #include "ui/tema/Editor.h"

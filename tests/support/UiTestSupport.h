@@ -99,7 +99,7 @@ protected:
 /** Where the tests save their renders, to be looked at. */
 inline juce::File renderFolder()
 {
-    return juce::File (KAVRO_UI_RENDER_DIR);
+    return juce::File (KAVRO_TEST_RENDER_DIR);
 }
 
 /** An ARGB image of a logical size drawn at a scale, with a logical margin around it. Logical

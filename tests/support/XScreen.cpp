@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
-#include "XScreen.h"
+#include "support/XScreen.h"
 
 // Xlib after the framework: its macros (None, Bool, KeyPress…) would clash with names there.
 #include <X11/Xatom.h>

@@ -5,9 +5,9 @@
 // crash, no window may be left behind, and the executable is linked with the leak sanitizer,
 // so memory lost by the plug-in or the hosting fails the run at exit.
 // It skips itself unless KAVRO_TEST_ON_SCREEN is set: ctest runs it under xvfb-run.
-#include "XScreen.h"
-#include "host/HostedPlugin.h"
+#include "support/HostedPlugin.h"
 #include "support/MessagePump.h"
+#include "support/XScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // rendering into images (4 image pixels per unit, so that every element has fully covered
 // pixels) and reading pixels at the points the design fixes. The renders are saved as PNG files
 // under the build tree (tests/ui/renders).
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include "ui/TurquesaLookAndFeel.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The theme window, the About box, the theme menu and the colour picker in the plug-in's own
 // editor, and the editor closed by the host while any of them is open.
-#include "TemaTestSupport.h"
+#include "support/TemaTestSupport.h"
 
-#include "editor/EditorTestSupport.h"
+#include "support/EditorTestSupport.h"
 #include "ui/tema/ThemeMenu.h"
 #include "ui/tema/VentanaTema.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // Palette, built-in theme and the process-wide current theme.
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 using namespace uitest;
 

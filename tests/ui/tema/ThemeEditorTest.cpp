@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The theme editor: layout, live colours, saving, cancelling, the swatches and their picker.
-#include "TemaTestSupport.h"
+#include "support/TemaTestSupport.h"
 
 #include "ui/BoldFont.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // Theme files, the themes folder, and remembering the chosen theme.
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The theme menu: its items for the files in the themes folder, what each result does, and
 // the menu on screen at its anchor.
-#include "TemaTestSupport.h"
+#include "support/TemaTestSupport.h"
 
 #include "ui/tema/ThemeMenu.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The theme window: its title, its place beside the plug-in, its background, its timer and
 // its close button.
-#include "TemaTestSupport.h"
+#include "support/TemaTestSupport.h"
 
 #include "plugin/KavroAudioProcessor.h"
 #include "ui/tema/VentanaTema.h"
