@@ -199,7 +199,7 @@ TEST_F (AboutBox, ThemesOpensTheMenuAtTheTitleZone)
     ASSERT_TRUE (pickMenuItem (tema::buildThemeMenu (true, tema::listThemeFiles(), {}), tema::firstThemeFileResult));
     EXPECT_TRUE (pumpFor (2000, [this] { return themeChanges == 1; }));
     EXPECT_EQ (tema::currentThemeFile(), "Azul.frtema");
-    EXPECT_EQ (tema::palette(), testPalette());
+    EXPECT_EQ (tema::palette(), distinctPalette());
 
     // And the new-theme item hands over to on-new-theme.
     show (false);

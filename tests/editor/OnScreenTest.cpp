@@ -11,11 +11,6 @@ using namespace edtest;
 
 namespace
 {
-juce::File shotFile (const juce::String& name)
-{
-    return renderFolder().getChildFile (name + ".png");
-}
-
 /** Pixels of an image within a tolerance of a colour. */
 int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 2)
 {
@@ -53,7 +48,7 @@ TEST (StandaloneOnScreen, WindowShowsTheEditorAndClosesCleanly)
     }
 
     ASSERT_TRUE (shot.isValid());
-    ASSERT_TRUE (xscreen::savePng (shot, shotFile ("standalone_window")));
+    ASSERT_TRUE (testsupport::writePng (shot, renderFile ("standalone_window")));
 
     // The editor sits at the bottom of the application's window, 500 × 300 at first.
     ASSERT_GE (bounds.getWidth(), 500);
@@ -149,7 +144,7 @@ protected:
     {
         pumpUntil (150);
         const auto image = xscreen::captureScreen (editor->getScreenBounds());
-        EXPECT_TRUE (xscreen::savePng (image, shotFile (name)));
+        EXPECT_TRUE (testsupport::writePng (image, renderFile (name)));
         return image;
     }
 

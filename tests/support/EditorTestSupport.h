@@ -141,17 +141,6 @@ protected:
     std::unique_ptr<KavroEditorTestAccess> access;
 };
 
-/** Saves an image as PNG under the build tree's render folder, to be looked at. */
-inline void savePng (const juce::Image& image, const juce::String& name)
-{
-    const auto file = renderFolder().getChildFile (name + ".png");
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    ASSERT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
-}
-
 /** An editor test on the virtual screen: skipped unless ctest runs it under xvfb-run. A derived
     SetUp goes on only if this one did not skip. */
 class EditorScreenTest : public EditorTest

@@ -218,12 +218,4 @@ void requestClose (unsigned long window)
     XFlush (d);
 }
 
-bool savePng (const juce::Image& image, const juce::File& file)
-{
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    return out.openedOk() && png.writeImageToStream (image, out);
-}
 } // namespace xscreen

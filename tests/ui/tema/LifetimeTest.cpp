@@ -119,7 +119,7 @@ TEST_F (PluginWindow, ThemesMenuAtTheTitleZoneRecoloursAndOpensTheThemeWindow)
     ASSERT_TRUE (pickMenuItem (tema::buildThemeMenu (true, tema::listThemeFiles(), {}), tema::firstThemeFileResult));
     ASSERT_TRUE (pumpFor (2000, [] { return tema::currentThemeFile() == "Azul.frtema"; }));
     EXPECT_EQ (access->lastSeenGeneration(), tema::generation());
-    EXPECT_EQ (access->lookAndFeel().findColour (juce::PopupMenu::backgroundColourId), testPalette()[ColourRole::panel]);
+    EXPECT_EQ (access->lookAndFeel().findColour (juce::PopupMenu::backgroundColourId), distinctPalette()[ColourRole::panel]);
 
     // The new-theme item: the theme window opens beside the editor, starting from Azul.
     openThemeMenuFromTitle();
@@ -179,7 +179,7 @@ TEST_F (PluginWindow, WindowCloseButtonAndCancelRestoreTheRememberedTheme)
             EditorTestAccess (*panel).cancelButton().triggerClick();
 
         ASSERT_TRUE (pumpFor (2000, [] { return themeWindow() == nullptr; }));
-        EXPECT_EQ (tema::palette(), testPalette());
+        EXPECT_EQ (tema::palette(), distinctPalette());
         EXPECT_EQ (tema::currentThemeFile(), "Azul.frtema");
         EXPECT_EQ (tema::generation(), generation + 1);
         EXPECT_EQ (access->lastSeenGeneration(), generation + 1);

@@ -182,8 +182,8 @@ TEST_F (ThemeMenu, LongListShowsTheFirstHundredInNaturalOrder)
 
 TEST_F (ThemeMenu, EachResultDoesWhatItsItemSays)
 {
-    const auto azul = writeTheme ("Azul.frtema", testPalette());
-    auto verde = testPalette();
+    const auto azul = writeTheme ("Azul.frtema", distinctPalette());
+    auto verde = distinctPalette();
     verde[ColourRole::acento] = juce::Colour (0xff00ff00u);
     writeTheme ("Verde.frtema", verde);
     const auto files = tema::listThemeFiles();
