@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "dsp/GainStage.h"
+#include "support/GainLaw.h"
 
 #include <gtest/gtest.h>
 
@@ -85,14 +86,14 @@ TEST_P (GainStageMatrix, SettledOutputMatchesGainLaw)
     EXPECT_EQ (r, (float) c.expectR);
 }
 
-const double minus6dB = std::pow (10.0, -6.0 / 20.0);
+const double minus6dB = testsupport::decibelsToGain (-6.0);
 
 INSTANTIATE_TEST_SUITE_P (
     Cases,
     GainStageMatrix,
     ::testing::Values (
         MatrixCase { "trimMinus6", { -6.0f }, 0.8f, -0.3f, 0.8f * minus6dB, -0.3f * minus6dB },
-        MatrixCase { "trimPlus24", { 24.0f }, 0.01f, 0.02f, 0.01f * std::pow (10.0, 1.2), 0.02f * std::pow (10.0, 1.2) },
+        MatrixCase { "trimPlus24", { 24.0f }, 0.01f, 0.02f, 0.01f * testsupport::decibelsToGain (24.0), 0.02f * testsupport::decibelsToGain (24.0) },
         MatrixCase { "balancePlus50", { 0.0f, 50.0f }, 0.8f, 0.8f, 0.8f * 0.5, 0.8f },
         MatrixCase { "balanceMinus100", { 0.0f, -100.0f }, 0.8f, 0.8f, 0.8f, 0.0 },
         MatrixCase { "balancePlus100", { 0.0f, 100.0f }, 0.8f, 0.8f, 0.0, 0.8f },
@@ -292,24 +293,10 @@ TEST (GainStage, EmptyOrNegativeBlocksDoNothing)
 
 namespace
 {
-// The documented gain law, written out plainly: the matrix a set of settings settles on.
+// The matrix a set of settings settles on, by the documented gain law.
 GainStage::Matrix expectedMatrix (const Settings& s, int numChannels)
 {
-    const double a = std::pow (10.0, (double) s.trim / 20.0);
-    const double sL = s.invertLeft ? -1.0 : 1.0;
-    const double sR = s.invertRight ? -1.0 : 1.0;
-
-    if (numChannels == 1)
-        return { sL * a, 0.0, 0.0, 0.0 };
-
-    const double g = (double) s.balance / 100.0;
-    const double gL = std::min (1.0 - g, 1.0) * a;
-    const double gR = std::min (1.0 + g, 1.0) * a;
-
-    if (s.mono)
-        return { 0.5 * gL * sL, 0.5 * gL * sR, 0.5 * gR * sL, 0.5 * gR * sR };
-
-    return { sL * gL, 0.0, 0.0, sR * gR };
+    return testsupport::gainLaw (s.trim, s.balance, s.invertLeft, s.invertRight, s.mono, numChannels);
 }
 
 bool expectedNeutral (const Settings& s, int numChannels)

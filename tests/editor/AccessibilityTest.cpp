@@ -2,8 +2,8 @@
 // What a screen reader gets through the framework's accessibility handlers: roles, titles in
 // the language in force, the knobs' values in the window's own texts (and set the way a typed
 // value is, one host gesture each), the toggles' states and actions, and the meter's levels.
-#include "EditorTestSupport.h"
-#include "XScreen.h"
+#include "support/EditorTestSupport.h"
+#include "support/XScreen.h"
 
 using namespace edtest;
 

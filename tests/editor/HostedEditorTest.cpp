@@ -4,8 +4,9 @@
 // destroyed, with the plug-in still alive and working afterwards. The executable is linked
 // with the leak sanitizer, so memory lost by the plug-in or the hosting fails the run at exit.
 // It skips itself unless KAVRO_TEST_ON_SCREEN is set: ctest runs it under xvfb-run.
-#include "XScreen.h"
 #include "support/MessagePump.h"
+#include "support/Renders.h"
+#include "support/XScreen.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -38,11 +39,6 @@ juce::Point<int> storedSize (juce::AudioPluginInstance& plugin)
             return { xml->getIntAttribute ("uiW"), xml->getIntAttribute ("uiH") };
 
     return {};
-}
-
-juce::File shotFile (const juce::String& name)
-{
-    return juce::File (KAVRO_EDITOR_RENDER_DIR).getChildFile (name + ".png");
 }
 
 TEST (HostedEditorOnScreen, Vst3EditorOpensResizesAndCloses)
@@ -84,14 +80,14 @@ TEST (HostedEditorOnScreen, Vst3EditorOpensResizesAndCloses)
         };
 
         EXPECT_TRUE (pumpUntil (10000, [&] { return painted (1); }));
-        EXPECT_TRUE (xscreen::savePng (xscreen::captureScreen (editor->getScreenBounds()), shotFile ("hosted_vst3_500")));
+        EXPECT_TRUE (testsupport::writePng (xscreen::captureScreen (editor->getScreenBounds()), testsupport::renderFile ("hosted_vst3_500")));
 
         // The host resizes the window; the plug-in's editor follows and remembers the size.
         editor->setSize (1000, 600);
         EXPECT_TRUE (pumpUntil (10000, [&] { return storedSize (*plugin) == juce::Point<int> (1000, 600); }))
             << storedSize (*plugin).toString();
         EXPECT_TRUE (pumpUntil (10000, [&] { return painted (2); }));
-        EXPECT_TRUE (xscreen::savePng (xscreen::captureScreen (editor->getScreenBounds()), shotFile ("hosted_vst3_1000")));
+        EXPECT_TRUE (testsupport::writePng (xscreen::captureScreen (editor->getScreenBounds()), testsupport::renderFile ("hosted_vst3_1000")));
 
         editor->removeFromDesktop();
     }

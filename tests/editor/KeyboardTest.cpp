@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The window by keyboard alone: the order Tab follows, the knobs' keys (each change one host
 // gesture, seen through a parameter listener), and Space and Return on the toggles and zones.
-#include "EditorTestSupport.h"
+#include "support/EditorTestSupport.h"
 
 using namespace edtest;
 

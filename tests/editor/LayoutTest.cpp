@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The editor's canvas: children and their order, the fixed rectangles, the window's size as
 // restored from and stored into the processor, and the scale of the canvas.
-#include "EditorTestSupport.h"
+#include "support/EditorTestSupport.h"
 
 #include "plugin/LevelText.h"
 

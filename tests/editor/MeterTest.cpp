@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The output meter: fall-back of the bars driven tick by tick, the scale, the readout texts
 // and colours, the reset by a press anywhere in the column, and what survives the editor.
-#include "EditorTestSupport.h"
+#include "support/EditorTestSupport.h"
 
 #include "editor/MeterView.h"
 

@@ -4,18 +4,13 @@
 // process, driven through its window's own input path (typed trim entry with real keyboard
 // focus, tooltips with a real mouse pointer). These tests skip themselves unless
 // KAVRO_TEST_ON_SCREEN is set: ctest's editor.on_screen entry runs them under xvfb-run.
-#include "EditorTestSupport.h"
-#include "XScreen.h"
+#include "support/EditorTestSupport.h"
+#include "support/XScreen.h"
 
 using namespace edtest;
 
 namespace
 {
-juce::File shotFile (const juce::String& name)
-{
-    return renderFolder().getChildFile (name + ".png");
-}
-
 /** Pixels of an image within a tolerance of a colour. */
 int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 2)
 {
@@ -53,7 +48,7 @@ TEST (StandaloneOnScreen, WindowShowsTheEditorAndClosesCleanly)
     }
 
     ASSERT_TRUE (shot.isValid());
-    ASSERT_TRUE (xscreen::savePng (shot, shotFile ("standalone_window")));
+    ASSERT_TRUE (testsupport::writePng (shot, renderFile ("standalone_window")));
 
     // The editor sits at the bottom of the application's window, 500 × 300 at first.
     ASSERT_GE (bounds.getWidth(), 500);
@@ -149,7 +144,7 @@ protected:
     {
         pumpUntil (150);
         const auto image = xscreen::captureScreen (editor->getScreenBounds());
-        EXPECT_TRUE (xscreen::savePng (image, shotFile (name)));
+        EXPECT_TRUE (testsupport::writePng (image, renderFile (name)));
         return image;
     }
 

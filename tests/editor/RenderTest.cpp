@@ -2,7 +2,7 @@
 // The whole window rendered headless through the real component tree and paint code, saved as
 // PNG files under the build tree (tests/editor/renders) and checked at the places the layout
 // fixes: the bands, the bar backgrounds, the level sections, the −1 dB line, the readout.
-#include "EditorTestSupport.h"
+#include "support/EditorTestSupport.h"
 
 #include <map>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The editor's texts in both languages as the window shows them; the language and tips
 // buttons; the states that depend on a one-channel insert.
-#include "EditorTestSupport.h"
+#include "support/EditorTestSupport.h"
 
 #include "plugin/Texts.h"
 #include "editor/MonoFont.h"

@@ -2,7 +2,7 @@
 // Typing the trim value: how the field opens, what Return applies (one host gesture per
 // committed value, seen through a parameter listener as a host would), and what Escape, loss
 // of focus and stray clicks leave alone.
-#include "EditorTestSupport.h"
+#include "support/EditorTestSupport.h"
 
 #include "editor/TypedTrim.h"
 

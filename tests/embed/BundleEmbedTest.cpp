@@ -4,6 +4,8 @@
 // connected through the plug-in factory, the controller is asked for the embedding interface,
 // and the view is used only through its message operation, with a bitmap object and a
 // draw-information record of this test's own. Nothing of the plug-in's library is linked.
+#include "support/Renders.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wconversion", "-Wsign-conversion", "-Wshadow", "-Wpedantic", "-Wextra",
@@ -410,15 +412,7 @@ struct Instance
     bool controllerTerminated = false;
 };
 
-void savePng (const HostBitmap& bitmap, const juce::String& name)
-{
-    const auto file = juce::File (KAVRO_EMBED_RENDER_DIR).getChildFile (name + ".png");
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    ASSERT_TRUE (out.openedOk() && png.writeImageToStream (bitmap.toImage(), out)) << file.getFullPathName();
-}
+void savePng (const HostBitmap& bitmap, const juce::String& name) { testsupport::savePng (bitmap.toImage(), name); }
 } // namespace embedhost
 
 using namespace embedhost;

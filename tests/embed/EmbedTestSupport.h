@@ -5,7 +5,9 @@
 #include "plugin/KavroAudioProcessor.h"
 #include "plugin/LevelText.h"
 #include "plugin/UserSettings.h"
+#include "support/ColourDistance.h"
 #include "support/ProcessorHarness.h"
+#include "support/Renders.h"
 #include "ui/DrawDial.h"
 #include "ui/tema/Palette.h"
 #include "ui/tema/ThemeFiles.h"
@@ -24,6 +26,9 @@
 
 namespace embedtest
 {
+using testsupport::channelDistance;
+using testsupport::savePng;
+
 /** A host bitmap of the test's own: 32-bit pixels, rows top-down or bottom-up, a row span that
     may be wider than the picture, and guard words before and after the pixel area. Every word
     starts as `untouched`, so writes outside the picture show. */
@@ -156,13 +161,6 @@ struct DrawRecord
     alignas (8) std::array<unsigned char, 96> bytes {};
 };
 
-/** Largest difference of any channel. */
-inline int channelDistance (juce::Colour a, juce::Colour b)
-{
-    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                       std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()));
-}
-
 /** Pixels of a region that differ between two images of the same size. */
 inline int countDifferences (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> region)
 {
@@ -225,17 +223,6 @@ inline std::function<void (juce::Graphics&)> textElement (const juce::String& te
         g.setFont (monospaced (fontHeight));
         g.drawFittedText (text, roundedRect (area), justification, 1, 0.6f);
     };
-}
-
-/** Saves an image as PNG in the test renders folder of the build tree. */
-inline void savePng (const juce::Image& image, const juce::String& name)
-{
-    const auto file = juce::File (KAVRO_EMBED_RENDER_DIR).getChildFile (name + ".png");
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    ASSERT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
 }
 
 /** Records the trim parameter's gestures and changes as the host sees them. */

@@ -6,6 +6,7 @@
 // sample for sample, in each format.
 #include "host/ArdourSession.h"
 #include "host/ProbeSignal.h"
+#include "support/GainLaw.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -328,7 +329,7 @@ TEST_P (ArdourRenderTest, ExportsTheReferenceAtDefaultsAndSixDecibelsBelowItAtTr
         double gain;
     };
 
-    const double minusSix = std::pow (10.0, -6.0 / 20.0);
+    const double minusSix = testsupport::decibelsToGain (-6.0);
 
     for (const auto& take : { Take { "defaults", atDefaults, 1.0 }, Take { "trim −6 dB", trimmed, minusSix } })
     {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The polarity names a VST3 host shows follow the user's language when the plug-in is
 // created: a user who chose Spanish sees "Polaridad L" and "Polaridad R".
-#include "host/HostedPlugin.h"
+#include "support/HostedPlugin.h"
 
 #include <gtest/gtest.h>
 

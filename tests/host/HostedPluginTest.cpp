@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The built VST3 and LV2 bundles as the framework's hosting sees them: identity, the five
 // parameters, layouts, audio and session state. Every test runs once per format.
-#include "host/HostedPlugin.h"
+#include "support/GainLaw.h"
+#include "support/HostedPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -37,21 +38,8 @@ struct Matrix
 
     static Matrix of (const Settings& s, int numChannels)
     {
-        const double a = std::pow (10.0, (double) s.trim / 20.0);
-        const double sL = s.invL ? -1.0 : 1.0;
-        const double sR = s.invR ? -1.0 : 1.0;
-
-        if (numChannels == 1)
-            return { sL * a, 0.0, 0.0, 0.0 };
-
-        const double g = (double) s.balance / 100.0;
-        const double gL = std::min (1.0 - g, 1.0) * a;
-        const double gR = std::min (1.0 + g, 1.0) * a;
-
-        if (! s.mono)
-            return { sL * gL, 0.0, 0.0, sR * gR };
-
-        return { 0.5 * gL * sL, 0.5 * gL * sR, 0.5 * gR * sL, 0.5 * gR * sR };
+        const auto m = testsupport::gainLaw (s.trim, s.balance, s.invL, s.invR, s.mono, numChannels);
+        return { m[0], m[1], m[2], m[3] };
     }
 
     Channels applyTo (const Channels& in) const
@@ -644,7 +632,7 @@ TEST_P (HostedPluginTest, PlaysTrimMinusSixDecibelsExactlyFromTheFirstSampleAfte
     auto out = in;
     plugin->process (out);
 
-    const double a = std::pow (10.0, -6.0 / 20.0);
+    const double a = testsupport::decibelsToGain (-6.0);
 
     for (size_t ch = 0; ch < 2; ++ch)
         for (size_t i = 0; i < in[ch].size(); ++i)
@@ -661,7 +649,7 @@ struct RampCase
     it must pass untouched), then turns the trim to −6 dB and checks the ramp on a DC input. */
 void expectTwentyMillisecondRamp (HostedPlugin& plugin, const RampCase& c)
 {
-    const double a = std::pow (10.0, -6.0 / 20.0);
+    const double a = testsupport::decibelsToGain (-6.0);
 
     Channels first (2, std::vector<float> ((size_t) HostedPlugin::blockSize, 0.5f));
     plugin.process (first);

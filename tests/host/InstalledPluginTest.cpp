@@ -2,7 +2,8 @@
 // The plug-ins as the Debian package installs them, loaded from the system's folders through
 // the framework's hosting. PackageInstallTest.cmake runs this between installing the package
 // and removing it again; on its own it finds nothing to load and fails.
-#include "host/HostedPlugin.h"
+#include "support/GainLaw.h"
+#include "support/HostedPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST_P (InstalledPluginTest, LoadsFromTheSystemFolderAndPlays)
     plugin.settle();
     auto trimmed = in;
     plugin.process (trimmed);
-    const auto gain = std::pow (10.0, -6.0 / 20.0);
+    const auto gain = testsupport::decibelsToGain (-6.0);
 
     for (size_t c = 0; c < in.size(); ++c)
         for (size_t i = 0; i < in[c].size(); ++i)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // What a host's plug-in scan finds in each built bundle.
-#include "host/HostedPlugin.h"
+#include "support/HostedPlugin.h"
 
 #include <gtest/gtest.h>
 

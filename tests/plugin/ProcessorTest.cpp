@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
+#include "support/GainLaw.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ TEST (Processor, TrimSetBeforePrepareAppliesExactlyWithoutRamp)
     juce::MidiBuffer midi;
     p.processBlock (buffer, midi);
 
-    const double gain = std::pow (10.0, -6.0 / 20.0);
+    const double gain = testsupport::decibelsToGain (-6.0);
 
     for (size_t i = 0; i < in.size(); ++i)
     {
@@ -215,7 +216,7 @@ TEST (Processor, ZeroSampleBlockLeavesTheFirstBlockSnapToTheNext)
 
     std::vector<std::vector<float>> block { std::vector<float> (64, 0.5f), std::vector<float> (64, 0.5f) };
     h.process (block);
-    EXPECT_EQ (block[0][0], (float) (0.5 * std::pow (10.0, -6.0 / 20.0)));
+    EXPECT_EQ (block[0][0], (float) (0.5 * testsupport::decibelsToGain (-6.0)));
     EXPECT_EQ (h.processor.getGainStage().getRampRemaining(), 0);
 }
 
@@ -240,7 +241,7 @@ TEST (Processor, OneChannelBlockOnStereoInstanceNeverTouchesASecond)
     ProcessorHarness::set (h.processor.trimParam, -6.0f);
     std::vector<std::vector<float>> one { std::vector<float> (2000, 1.0f) };
     h.process (one);
-    EXPECT_EQ (one[0][1999], (float) std::pow (10.0, -6.0 / 20.0));
+    EXPECT_EQ (one[0][1999], (float) testsupport::decibelsToGain (-6.0));
 }
 
 TEST (Processor, SettingsRestoredAfterPrepareApplyFromTheFirstSample)
@@ -259,7 +260,7 @@ TEST (Processor, SettingsRestoredAfterPrepareApplyFromTheFirstSample)
     const auto in = block;
     h.process (block);
 
-    const double gain = std::pow (10.0, -24.0 / 20.0);
+    const double gain = testsupport::decibelsToGain (-24.0);
 
     for (size_t i = 0; i < 64; ++i)
     {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // kavro-render as a user runs it: the built program, its exit codes, its files and its report.
 #include "KavroRenderFixture.h"
+#include "support/GainLaw.h"
 
 #include <random>
 
@@ -96,7 +97,7 @@ TEST_F (KavroRender, FloatRenderIsSampleExactAndReportsTruePeaks)
 
     juce::AudioBuffer<float> out (2, 5000);
     reader->read (&out, 0, 5000, 0, true, true);
-    const double gain = std::pow (10.0, -6.0 / 20.0);
+    const double gain = testsupport::decibelsToGain (-6.0);
 
     for (int i = 0; i < 5000; ++i)
     {

@@ -5,9 +5,10 @@
 // crash, no window may be left behind, and the executable is linked with the leak sanitizer,
 // so memory lost by the plug-in or the hosting fails the run at exit.
 // It skips itself unless KAVRO_TEST_ON_SCREEN is set: ctest runs it under xvfb-run.
-#include "XScreen.h"
-#include "host/HostedPlugin.h"
+#include "support/GainLaw.h"
+#include "support/HostedPlugin.h"
 #include "support/MessagePump.h"
+#include "support/XScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -147,8 +148,8 @@ TEST_P (HostEditorTorture, EditorOpensAndClosesFiftyTimesWhileAudioRuns)
     hosted.settle();
     std::vector<std::vector<float>> signal { std::vector<float> (512, 0.5f), std::vector<float> (512, -0.25f) };
     hosted.process (signal);
-    EXPECT_EQ (signal[0][511], (float) (0.5 * std::pow (10.0, -6.0 / 20.0)));
-    EXPECT_EQ (signal[1][511], (float) (-0.25 * std::pow (10.0, -6.0 / 20.0)));
+    EXPECT_EQ (signal[0][511], (float) (0.5 * testsupport::decibelsToGain (-6.0)));
+    EXPECT_EQ (signal[1][511], (float) (-0.25 * testsupport::decibelsToGain (-6.0)));
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostEditorTorture, ::testing::ValuesIn (builtFormats()),

@@ -8,8 +8,8 @@
 // It is built a second time linked with the leak sanitizer instead of the counter (the two
 // cannot share a process), so that memory lost by sixteen instances, their rate changes and
 // their restored states fails that run at exit.
-#include "host/HostedPlugin.h"
-#include "realtime/AllocationCounter.h"
+#include "support/AllocationCounter.h"
+#include "support/HostedPlugin.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>

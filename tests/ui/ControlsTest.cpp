@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // Knob, ui::ClickZone and MeterHit, driven by synthesised mouse events delivered to
 // the components' own mouse callbacks.
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include "plugin/KavroAudioProcessor.h"
 #include "ui/ClickZone.h"

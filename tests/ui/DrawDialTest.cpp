@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The dial painter, checked by rendering at 4 image pixels per unit and reading
 // pixels at the points the design fixes. Renders are saved under tests/ui/renders.
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include "ui/DrawDial.h"
 

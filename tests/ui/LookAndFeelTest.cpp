@@ -3,7 +3,7 @@
 // rendering into images (4 image pixels per unit, so that every element has fully covered
 // pixels) and reading pixels at the points the design fixes. The renders are saved as PNG files
 // under the build tree (tests/ui/renders).
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include "ui/TurquesaLookAndFeel.h"
 
@@ -57,19 +57,6 @@ juce::Colour captionColour (const Render& r, juce::Rectangle<int> captionBox, ju
     return mostDifferent (r.image, captionBox, fill).colour;
 }
 
-Palette distinctPalette()
-{
-    Palette p;
-    p[ColourRole::fondo] = juce::Colour (0xff010203u);
-    p[ColourRole::panel] = juce::Colour (0xff111213u);
-    p[ColourRole::placa] = juce::Colour (0xff404142u);
-    p[ColourRole::acento] = juce::Colour (0xffc01020u);
-    p[ColourRole::destacado] = juce::Colour (0xff2030c0u);
-    p[ColourRole::texto] = juce::Colour (0xfff0e0d0u);
-    p[ColourRole::rotulos] = juce::Colour (0xff708090u);
-    p[ColourRole::secundario] = juce::Colour (0xff506070u);
-    return p;
-}
 } // namespace
 
 class LookAndFeel : public FreshUser

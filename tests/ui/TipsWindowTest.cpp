@@ -6,7 +6,7 @@
 // the TipsOnScreen tests run under a virtual X server (ctest's ui.on_screen entry runs them through
 // xvfb-run) with a focused window, real mouse moves and the framework's timer, and see tips
 // appear and go.
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include "ui/TipsWindow.h"
 #include "ui/TurquesaLookAndFeel.h"

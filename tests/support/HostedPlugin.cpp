@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
-#include "HostedPlugin.h"
+#include "support/HostedPlugin.h"
 
 #include <algorithm>
 #include <stdexcept>

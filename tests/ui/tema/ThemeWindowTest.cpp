@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The theme window: its title, its place beside the plug-in, its background, its timer and
 // its close button.
-#include "TemaTestSupport.h"
+#include "support/TemaTestSupport.h"
 
 #include "plugin/KavroAudioProcessor.h"
 #include "ui/TurquesaLookAndFeel.h"
@@ -366,7 +366,7 @@ TEST_F (ThemeWindow, ScreenReadersHearTheWindowThePanelAndEveryControlInTheLangu
     a.nameField().setText ("Mine");
 
     for (int i = 0; i < numColourRoles; ++i)
-        themeEditor->setRoleColour (i, testPalette().colours[static_cast<size_t> (i)]);
+        themeEditor->setRoleColour (i, distinctPalette().colours[static_cast<size_t> (i)]);
 
     openWindow();
     ASSERT_TRUE (pumpFor (3000, [this] { return window->getPeer() != nullptr; }));
@@ -398,7 +398,7 @@ TEST_F (ThemeWindow, ScreenReadersHearTheWindowThePanelAndEveryControlInTheLangu
             ASSERT_NE (h->getValueInterface(), nullptr);
             EXPECT_TRUE (h->getValueInterface()->isReadOnly());
             EXPECT_EQ (h->getValueInterface()->getCurrentValueAsString(),
-                       "#" + testPalette().colours[static_cast<size_t> (i)].toDisplayString (false)) << i;
+                       "#" + distinctPalette().colours[static_cast<size_t> (i)].toDisplayString (false)) << i;
             EXPECT_TRUE (h->getActions().contains (juce::AccessibilityActionType::press));
         }
 
@@ -421,6 +421,7 @@ TEST_F (ThemeWindow, ScreenReadersHearTheWindowThePanelAndEveryControlInTheLangu
         }
     }
 
-    // The accent swatch of the test palette reads "#E04080".
-    EXPECT_EQ (a.swatch (3).getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "#E04080");
+    // The accent swatch reads as the colour's hexadecimal code.
+    EXPECT_EQ (a.swatch (3).getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(),
+               "#" + distinctPalette()[ColourRole::acento].toDisplayString (false));
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
-#include "XScreen.h"
+#include "support/XScreen.h"
 
 // Xlib after the framework: its macros (None, Bool, KeyPress…) would clash with names there.
 #include <X11/Xatom.h>
@@ -218,12 +218,4 @@ void requestClose (unsigned long window)
     XFlush (d);
 }
 
-bool savePng (const juce::Image& image, const juce::File& file)
-{
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    return out.openedOk() && png.writeImageToStream (image, out);
-}
 } // namespace xscreen

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <algorithm>
 #include <atomic>

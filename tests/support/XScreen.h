@@ -39,7 +39,4 @@ void movePointerTo (juce::Point<int> screenPosition);
 
 /** Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW). */
 void requestClose (unsigned long window);
-
-/** Saves an image as PNG. */
-bool savePng (const juce::Image& image, const juce::File& file);
 } // namespace xscreen

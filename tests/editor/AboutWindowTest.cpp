@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The About box: its texts in both languages, its two buttons, and the theme menu behind the
 // first one.
-#include "TemaTestSupport.h"
+#include "support/TemaTestSupport.h"
 
 #include "editor/AboutWindow.h"
 #include "ui/tema/ThemeMenu.h"
@@ -199,7 +199,7 @@ TEST_F (AboutBox, ThemesOpensTheMenuAtTheTitleZone)
     ASSERT_TRUE (pickMenuItem (tema::buildThemeMenu (::Language::english, tema::listThemeFiles(), {}), tema::firstThemeFileResult));
     EXPECT_TRUE (pumpFor (2000, [this] { return themeChanges == 1; }));
     EXPECT_EQ (tema::currentThemeFile(), "Azul.frtema");
-    EXPECT_EQ (tema::palette(), testPalette());
+    EXPECT_EQ (tema::palette(), distinctPalette());
 
     // And the new-theme item hands over to on-new-theme.
     show (false);

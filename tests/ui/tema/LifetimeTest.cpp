@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The theme window, the About box, the theme menu and the colour picker in the plug-in's own
 // editor, and the editor closed by the host while any of them is open.
-#include "TemaTestSupport.h"
+#include "support/TemaTestSupport.h"
 
-#include "editor/EditorTestSupport.h"
+#include "support/EditorTestSupport.h"
 #include "ui/tema/ThemeMenu.h"
 #include "ui/tema/VentanaTema.h"
 
@@ -119,7 +119,7 @@ TEST_F (PluginWindow, ThemesMenuAtTheTitleZoneRecoloursAndOpensTheThemeWindow)
     ASSERT_TRUE (pickMenuItem (tema::buildThemeMenu (::Language::english, tema::listThemeFiles(), {}), tema::firstThemeFileResult));
     ASSERT_TRUE (pumpFor (2000, [] { return tema::currentThemeFile() == "Azul.frtema"; }));
     EXPECT_EQ (access->lastSeenGeneration(), tema::generation());
-    EXPECT_EQ (access->lookAndFeel().findColour (juce::PopupMenu::backgroundColourId), testPalette()[ColourRole::panel]);
+    EXPECT_EQ (access->lookAndFeel().findColour (juce::PopupMenu::backgroundColourId), distinctPalette()[ColourRole::panel]);
 
     // The new-theme item: the theme window opens beside the editor, starting from Azul.
     openThemeMenuFromTitle();
@@ -179,7 +179,7 @@ TEST_F (PluginWindow, WindowCloseButtonAndCancelRestoreTheRememberedTheme)
             EditorTestAccess (*panel).cancelButton().triggerClick();
 
         ASSERT_TRUE (pumpFor (2000, [] { return themeWindow() == nullptr; }));
-        EXPECT_EQ (tema::palette(), testPalette());
+        EXPECT_EQ (tema::palette(), distinctPalette());
         EXPECT_EQ (tema::currentThemeFile(), "Azul.frtema");
         EXPECT_EQ (tema::generation(), generation + 1);
         EXPECT_EQ (access->lastSeenGeneration(), generation + 1);
@@ -296,15 +296,16 @@ TEST_F (PluginWindow, ThemeWindowIsDrawnAndWordedLikeThePluginWindow)
     // languages side by side.
     a.nameField().setText ("Mio");
     editor->toggleLanguage();
-    EXPECT_EQ (a.saveButton().getButtonText(), "GUARDAR");
-    EXPECT_EQ (a.cancelButton().getButtonText(), "CANCELAR");
-    EXPECT_EQ (panel->getTitle(), "TEMA PROPIO");
+    const auto spanish = [] (Text which) { return text (which, ::Language::spanish); };
+    EXPECT_EQ (a.saveButton().getButtonText(), spanish (Text::themeSave));
+    EXPECT_EQ (a.cancelButton().getButtonText(), spanish (Text::themeCancel));
+    EXPECT_EQ (panel->getTitle(), spanish (Text::themeEditorTitle));
     EXPECT_EQ (a.nameField().getText(), "Mio");
     savePng (picture (*themeWindow()), "theme-window-es");
 
     editor->toggleLanguage();
-    EXPECT_EQ (a.saveButton().getButtonText(), "SAVE");
-    EXPECT_EQ (a.swatch (0).getTitle(), "Background");
+    EXPECT_EQ (a.saveButton().getButtonText(), text (Text::themeSave, ::Language::english));
+    EXPECT_EQ (a.swatch (0).getTitle(), text (Text::fondoLabel, ::Language::english));
 }
 
 TEST_F (PluginWindow, EscapeInTheThemeWindowRestoresTheRememberedTheme)
@@ -316,7 +317,7 @@ TEST_F (PluginWindow, EscapeInTheThemeWindowRestoresTheRememberedTheme)
     editor->openThemeWindow();
     auto* panel = themePanel();
     ASSERT_NE (panel, nullptr);
-    panel->setRoleColour (static_cast<int> (ColourRole::fondo), juce::Colour (0xff010203u));
+    panel->setRoleColour (static_cast<int> (ColourRole::fondo), azul[ColourRole::fondo].contrasting());
     ASSERT_NE (tema::palette(), azul);
 
     auto* window = themeWindow();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The theme menu: its items for the files in the themes folder, what each result does, and
 // the menu on screen at its anchor.
-#include "TemaTestSupport.h"
+#include "support/TemaTestSupport.h"
 
 #include "ui/tema/ThemeMenu.h"
 
@@ -182,8 +182,8 @@ TEST_F (ThemeMenu, LongListShowsTheFirstHundredInNaturalOrder)
 
 TEST_F (ThemeMenu, EachResultDoesWhatItsItemSays)
 {
-    const auto azul = writeTheme ("Azul.frtema", testPalette());
-    auto verde = testPalette();
+    const auto azul = writeTheme ("Azul.frtema", distinctPalette());
+    auto verde = distinctPalette();
     verde[ColourRole::acento] = juce::Colour (0xff00ff00u);
     writeTheme ("Verde.frtema", verde);
     const auto files = tema::listThemeFiles();

@@ -2,7 +2,10 @@
 #pragma once
 
 #include "plugin/UserSettings.h"
+#include "support/ColourDistance.h"
 #include "support/MessagePump.h"
+#include "support/Renders.h"
+#include "support/TestPalette.h"
 #include "ui/tema/Palette.h"
 #include "ui/tema/ThemeFiles.h"
 
@@ -17,6 +20,11 @@
 
 namespace uitest
 {
+using testsupport::channelDistance;
+using testsupport::distinctPalette;
+using testsupport::renderFile;
+using testsupport::savePng;
+
 /** The temporary home that TestMain set up for this process. */
 inline juce::File home()
 {
@@ -96,12 +104,6 @@ protected:
 //==============================================================================
 // Rendering
 
-/** Where the tests save their renders, to be looked at. */
-inline juce::File renderFolder()
-{
-    return juce::File (KAVRO_UI_RENDER_DIR);
-}
-
 /** An ARGB image of a logical size drawn at a scale, with a logical margin around it. Logical
     coordinate (x, y) is image pixel ((x + margin) × scale, (y + margin) × scale). */
 struct Render
@@ -135,15 +137,7 @@ struct Render
     }
 
     /** Saves the image as PNG under the build tree's render folder. */
-    void save (const juce::String& name) const
-    {
-        const auto file = renderFolder().getChildFile (name + ".png");
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        ASSERT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
-    }
+    void save (const juce::String& name) const { savePng (image, name); }
 
     float scale;
     float margin;
@@ -163,13 +157,6 @@ inline juce::Colour over (juce::Colour dst, juce::Colour src)
     return juce::Colour::fromFloatRGBA (mix (src.getFloatRed(), dst.getFloatRed()),
                                         mix (src.getFloatGreen(), dst.getFloatGreen()),
                                         mix (src.getFloatBlue(), dst.getFloatBlue()), oa);
-}
-
-/** Largest difference of any channel, alpha included. */
-inline int channelDistance (juce::Colour a, juce::Colour b)
-{
-    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                       std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()));
 }
 
 inline ::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected, int tolerance = 2)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The test process never touches the real user's folders: TestMain points HOME at a fresh
 // temporary folder, and on Linux every per-user location the plug-in uses derives from it.
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <pwd.h>
 #include <unistd.h>

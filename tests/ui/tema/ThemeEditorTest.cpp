@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The theme editor: layout, live colours, saving, cancelling, the swatches and their picker.
-#include "TemaTestSupport.h"
+#include "support/TemaTestSupport.h"
 
 #include "ui/BoldFont.h"
 
@@ -51,7 +51,7 @@ protected:
 };
 
 /** Sets every role of the open editor to the test palette's colours. */
-void paint (Editor& e, const Palette& p = testPalette())
+void paint (Editor& e, const Palette& p = distinctPalette())
 {
     for (int i = 0; i < numColourRoles; ++i)
         e.setRoleColour (i, p.colours[static_cast<size_t> (i)]);
@@ -143,7 +143,7 @@ TEST_F (ThemeEditor, DraggingMovesThePanelOnlyWhereThereIsRoom)
 
 TEST_F (ThemeEditor, StartsFromTheThemeInForce)
 {
-    auto azul = testPalette();
+    auto azul = distinctPalette();
     writeTheme ("Azul.frtema", azul, "Otro nombre");
 
     struct Case
@@ -265,11 +265,11 @@ TEST_F (ThemeEditor, SaveWritesRemembersAppliesAndCloses)
     const auto read = tema::readThemeFile (file);
     ASSERT_TRUE (read.has_value());
     EXPECT_EQ (read->name, "My theme");
-    EXPECT_EQ (read->colours, testPalette());
+    EXPECT_EQ (read->colours, distinctPalette());
 
     EXPECT_EQ (storedChoice(), "My theme.frtema");
     EXPECT_EQ (tema::currentThemeFile(), "My theme.frtema");
-    EXPECT_EQ (tema::palette(), testPalette());
+    EXPECT_EQ (tema::palette(), distinctPalette());
     EXPECT_EQ (tema::generation(), generation + 1) << "saving applies once";
     EXPECT_EQ (folderContents().joinIntoString (" | "), "My theme.frtema");
     pumpFor (50);
@@ -319,7 +319,7 @@ TEST_F (ThemeEditor, SaveUsesTheSanitisedOrDefaultNameAndOverwrites)
         EXPECT_EQ (folderContents().joinIntoString (" | "), c.file);
         const auto read = tema::readThemeFile (themeFile (c.file));
         ASSERT_TRUE (read.has_value());
-        EXPECT_EQ (read->colours, testPalette());
+        EXPECT_EQ (read->colours, distinctPalette());
         EXPECT_EQ (read->name, juce::String (c.file).upToLastOccurrenceOf (".", false, false));
         EXPECT_EQ (storedChoice(), c.file);
     }
@@ -356,8 +356,8 @@ TEST_F (ThemeEditor, SavingWithoutAThemesFolderShowsTheMessageAndKeepsTheEditor)
 
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (closes, 0);
-        EXPECT_EQ (tema::palette(), testPalette()) << "the live colours stay";
-        EXPECT_EQ (access().workingTheme().colours, testPalette());
+        EXPECT_EQ (tema::palette(), distinctPalette()) << "the live colours stay";
+        EXPECT_EQ (access().workingTheme().colours, distinctPalette());
         EXPECT_EQ (tema::generation(), generation);
         EXPECT_EQ (storedChoice(), "<absent>");
 
@@ -383,7 +383,7 @@ TEST_F (ThemeEditor, SavingWithoutAThemesFolderShowsTheMessageAndKeepsTheEditor)
 
 TEST_F (ThemeEditor, AnExistingThemeIsNeverLeftHalfWritten)
 {
-    const auto old = testPalette();
+    const auto old = distinctPalette();
     auto fresh = tema::turquesa();
     fresh[ColourRole::acento] = juce::Colour (0xff00ff00u);
 
@@ -442,7 +442,7 @@ TEST_F (ThemeEditor, AnExistingThemeIsNeverLeftHalfWritten)
 //==============================================================================
 TEST_F (ThemeEditor, CancelRestoresTheRememberedTheme)
 {
-    const auto azulFile = writeTheme ("Azul.frtema", testPalette());
+    const auto azulFile = writeTheme ("Azul.frtema", distinctPalette());
 
     struct Case
     {
@@ -454,7 +454,7 @@ TEST_F (ThemeEditor, CancelRestoresTheRememberedTheme)
 
     for (const auto& c : { Case { nullptr, false, tema::turquesa(), "" },
                            Case { "", false, tema::turquesa(), "" },
-                           Case { "Azul.frtema", true, testPalette(), "Azul.frtema" },
+                           Case { "Azul.frtema", true, distinctPalette(), "Azul.frtema" },
                            Case { "Azul.frtema", false, tema::turquesa(), "" } })
     {
         SCOPED_TRACE (juce::String (c.remembered == nullptr ? "(none)" : c.remembered) + (c.fileThere ? "" : " gone"));
@@ -464,7 +464,7 @@ TEST_F (ThemeEditor, CancelRestoresTheRememberedTheme)
             writeSettings ({ { tema::chosenThemeKey, c.remembered } });
 
         if (c.fileThere)
-            writeTheme ("Azul.frtema", testPalette());
+            writeTheme ("Azul.frtema", distinctPalette());
         else
             azulFile.deleteFile();
 
@@ -597,7 +597,7 @@ TEST_F (ThemeEditor, PaintsThePanelInThePaletteAndTheTextsInTheLanguageOfTheMome
     setEnglish (false);
     open();
     paint (*editor);
-    const auto p = testPalette();
+    const auto p = distinctPalette();
 
     setEnglish (true);
     const auto english = picture (*editor);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // Palette, built-in theme and the process-wide current theme.
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 using namespace uitest;
 
@@ -12,19 +12,6 @@ const int generationAtStartup = ui::tema::generation();
 const juce::String themeFileAtStartup = ui::tema::currentThemeFile();
 const Palette paletteAtStartup = ui::tema::palette();
 
-Palette distinctPalette()
-{
-    Palette p;
-    juce::uint32 rgb = 0x102030;
-
-    for (const auto role : allColourRoles)
-    {
-        p[role] = juce::Colour (0xff000000u | rgb);
-        rgb += 0x0a0b0c;
-    }
-
-    return p;
-}
 } // namespace
 
 class PaletteAndTheme : public FreshUser

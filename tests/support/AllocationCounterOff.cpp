@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The counter's calls for an executable that keeps the system's allocator (or a sanitizer's):
 // nothing is replaced and nothing is counted.
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 namespace AllocationCounter
 {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // Theme files, the themes folder, and remembering the chosen theme.
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,22 +10,8 @@ namespace tema = ui::tema;
 
 namespace
 {
-Palette testPalette()
-{
-    Palette p;
-    p[ColourRole::fondo] = juce::Colour (0xff010203u);
-    p[ColourRole::panel] = juce::Colour (0xff0a0b0cu);
-    p[ColourRole::placa] = juce::Colour (0xff202122u);
-    p[ColourRole::acento] = juce::Colour (0xffabcdefu);
-    p[ColourRole::destacado] = juce::Colour (0xfffedcbau);
-    p[ColourRole::texto] = juce::Colour (0xffffffffu);
-    p[ColourRole::rotulos] = juce::Colour (0xff000000u);
-    p[ColourRole::secundario] = juce::Colour (0xff7f8081u);
-    return p;
-}
-
 /** The attributes of a valid theme document, in the written order, as text. */
-juce::String validAttributes (const Palette& p = testPalette())
+juce::String validAttributes (const Palette& p = distinctPalette())
 {
     juce::String s;
 
@@ -43,7 +29,7 @@ juce::File writeText (const juce::String& fileName, const juce::String& text)
     return f;
 }
 
-juce::File writeValid (const juce::String& fileName, const Palette& p = testPalette(), const juce::String& name = "Valid")
+juce::File writeValid (const juce::String& fileName, const Palette& p = distinctPalette(), const juce::String& name = "Valid")
 {
     return writeText (fileName, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FRTEMA version=\"1\" nombre=\"" + name + "\"" + validAttributes (p) + "/>\n");
 }
@@ -190,7 +176,7 @@ TEST_F (ThemeFiles, SanitisingCutsToSixtyCharactersAndNeverEndsInDotOrSpace)
     // The longest possible file name still fits a file system's 255 bytes and can be written.
     const auto f = tema::themeFileForName (emojiName);
     EXPECT_LE (f.getFileName().getNumBytesAsUTF8(), 255u);
-    EXPECT_TRUE (tema::writeThemeFile ({ emojiName, testPalette() }, f));
+    EXPECT_TRUE (tema::writeThemeFile ({ emojiName, distinctPalette() }, f));
     EXPECT_TRUE (tema::readThemeFile (f).has_value());
 }
 
@@ -301,7 +287,7 @@ TEST_F (ThemeFiles, WrittenDocumentHasTheThemeFileFormat)
 TEST_F (ThemeFiles, RoundTripKeepsNameAndColours)
 {
     const juce::String name (juce::CharPointer_UTF8 ("Mi tema <\xc3\xb1> & \"comillas\" 'y' \xe2\x80\x94 fin"));
-    const Theme theme { name, testPalette() };
+    const Theme theme { name, distinctPalette() };
     const auto f = tema::themeFileForName ("Mi tema");
     ASSERT_TRUE (tema::writeThemeFile (theme, f));
     EXPECT_TRUE (tema::themesFolder().isDirectory()); // created with its parents
@@ -319,7 +305,7 @@ TEST_F (ThemeFiles, RoundTripKeepsNameAndColours)
 TEST_F (ThemeFiles, NamesReadFromFilesLoseTheirControlCharacters)
 {
     // Character references reach the name as the characters themselves; the name is painted.
-    writeValid ("raro.frtema", testPalette(), "Mi&#28; tema&#30;&#9;");
+    writeValid ("raro.frtema", distinctPalette(), "Mi&#28; tema&#30;&#9;");
     const auto read = tema::readThemeFile (themeFile ("raro.frtema"));
     ASSERT_TRUE (read.has_value());
     EXPECT_EQ (read->name, "Mi tema");
@@ -328,7 +314,7 @@ TEST_F (ThemeFiles, NamesReadFromFilesLoseTheirControlCharacters)
 TEST_F (ThemeFiles, ReadingAcceptsLenientColourForms)
 {
     // Upper case, no "#", spaces at both ends.
-    auto p = testPalette();
+    auto p = distinctPalette();
     const auto f1 = writeText ("a.frtema", "<FRTEMA nombre=\"A\" fondo=\" 3CC8B4 \" panel=\"#0a0b0c\" placa=\"#202122\" acento=\"ABCDEF\""
                                            " destacado=\"#fedcba\" texto=\"#FFFFFF\" rotulos=\"000000\" secundario=\"#7f8081\"/>");
     auto t1 = tema::readThemeFile (f1);
@@ -370,7 +356,7 @@ TEST_F (ThemeFiles, MalformedFilesGiveNoTheme)
     const auto valid = validAttributes();
     auto without = [&] (const char* key)
     {
-        auto p = testPalette();
+        auto p = distinctPalette();
         juce::String s;
 
         for (const auto role : allColourRoles)
@@ -402,10 +388,10 @@ TEST_F (ThemeFiles, MalformedFilesGiveNoTheme)
         { "no secundario", "<FRTEMA" + without ("secundario") + "/>" },
         { "no fondo", "<FRTEMA" + without ("fondo") + "/>" },
         { "key with other case", "<FRTEMA Fondo=\"#000000\"" + without ("fondo") + "/>" },
-        { "eight digits", "<FRTEMA" + valid.replace ("#202122", "#202122ff") + "/>" },
-        { "three digits", "<FRTEMA" + valid.replace ("#202122", "#fff") + "/>" },
-        { "non-hex", "<FRTEMA" + valid.replace ("#202122", "#20212g") + "/>" },
-        { "empty colour", "<FRTEMA" + valid.replace ("#202122", "") + "/>" },
+        { "eight digits", "<FRTEMA" + valid.replace ("#404142", "#404142ff") + "/>" },
+        { "three digits", "<FRTEMA" + valid.replace ("#404142", "#fff") + "/>" },
+        { "non-hex", "<FRTEMA" + valid.replace ("#404142", "#40414g") + "/>" },
+        { "empty colour", "<FRTEMA" + valid.replace ("#404142", "") + "/>" },
         { "doctype", "<!DOCTYPE FRTEMA [<!ENTITY a \"#000000\">]><FRTEMA" + valid + "/>" },
         { "entity bomb", "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
                          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><FRTEMA nombre=\"&c;\"" + valid + "/>" },
@@ -478,10 +464,10 @@ TEST_F (ThemeFiles, TwoSavesUnderOneNameLeaveOneFileWithTheSecondColours)
 {
     const auto f = tema::themeFileForName ("Doble");
     ASSERT_TRUE (tema::writeThemeFile ({ "Doble", tema::turquesa() }, f));
-    ASSERT_TRUE (tema::writeThemeFile ({ "Doble", testPalette() }, f));
+    ASSERT_TRUE (tema::writeThemeFile ({ "Doble", distinctPalette() }, f));
 
     EXPECT_EQ (allEntries (tema::themesFolder()), "Doble.frtema"); // no temporary files left
-    EXPECT_EQ (tema::readThemeFile (f)->colours, testPalette());
+    EXPECT_EQ (tema::readThemeFile (f)->colours, distinctPalette());
 }
 
 TEST_F (ThemeFiles, WritesReplaceTheFileWholeByRenamingATemporaryFile)
@@ -498,11 +484,11 @@ TEST_F (ThemeFiles, WritesReplaceTheFileWholeByRenamingATemporaryFile)
     ASSERT_EQ (stat (f.getFullPathName().toRawUTF8(), &st), 0);
     const auto inodeBefore = st.st_ino;
 
-    ASSERT_TRUE (tema::writeThemeFile ({ "Atomico", testPalette() }, f));
+    ASSERT_TRUE (tema::writeThemeFile ({ "Atomico", distinctPalette() }, f));
     ASSERT_EQ (stat (f.getFullPathName().toRawUTF8(), &st), 0);
     EXPECT_NE (st.st_ino, inodeBefore);          // a new file took the name
     EXPECT_EQ (keep.loadFileAsString(), before); // the old file was never touched
-    EXPECT_EQ (tema::readThemeFile (f)->colours, testPalette());
+    EXPECT_EQ (tema::readThemeFile (f)->colours, distinctPalette());
     EXPECT_EQ (allEntries (tema::themesFolder()), "Atomico.frtema | keep.link");
 }
 
@@ -511,22 +497,22 @@ TEST_F (ThemeFiles, FailedWritesLeaveNothingBehind)
     // The target is a folder: the write fails, the folder stays, no temporary file is left.
     const auto dir = tema::themesFolder().getChildFile ("Carpeta.frtema");
     ASSERT_TRUE (dir.getChildFile ("inside").create());
-    EXPECT_FALSE (tema::writeThemeFile ({ "Carpeta", testPalette() }, dir));
+    EXPECT_FALSE (tema::writeThemeFile ({ "Carpeta", distinctPalette() }, dir));
     EXPECT_TRUE (dir.getChildFile ("inside").existsAsFile());
     EXPECT_EQ (allEntries (tema::themesFolder()), "Carpeta.frtema");
 
     // A name too long for the file system.
     const auto tooLong = tema::themesFolder().getChildFile (juce::String::repeatedString ("l", 300) + ".frtema");
-    EXPECT_FALSE (tema::writeThemeFile ({ "Largo", testPalette() }, tooLong));
+    EXPECT_FALSE (tema::writeThemeFile ({ "Largo", distinctPalette() }, tooLong));
     EXPECT_EQ (allEntries (tema::themesFolder()), "Carpeta.frtema");
 
     // The folder cannot be created (a file named Fenrothalume in Documents).
     tema::themesFolder().getParentDirectory().deleteRecursively();
     ASSERT_TRUE (tema::themesFolder().getParentDirectory().replaceWithText ("in the way"));
-    EXPECT_FALSE (tema::writeThemeFile ({ "x", testPalette() }, tema::themeFileForName ("x")));
+    EXPECT_FALSE (tema::writeThemeFile ({ "x", distinctPalette() }, tema::themeFileForName ("x")));
     EXPECT_TRUE (tema::themesFolder().getParentDirectory().existsAsFile());
 
-    EXPECT_FALSE (tema::writeThemeFile ({ "x", testPalette() }, juce::File()));
+    EXPECT_FALSE (tema::writeThemeFile ({ "x", distinctPalette() }, juce::File()));
 }
 
 //==============================================================================
@@ -570,18 +556,18 @@ TEST_F (ThemeFiles, ThemeFromCurrentNamesTheThemeByItsFile)
     EXPECT_TRUE (t.name.isEmpty());
     EXPECT_EQ (t.colours, tema::turquesa());
 
-    tema::applyTheme ("Mi tema.frtema", testPalette());
+    tema::applyTheme ("Mi tema.frtema", distinctPalette());
     t = tema::themeFromCurrent();
     EXPECT_EQ (t.name, "Mi tema");
-    EXPECT_EQ (t.colours, testPalette());
+    EXPECT_EQ (t.colours, distinctPalette());
 
-    tema::applyTheme ("v1.2.frtema", testPalette());
+    tema::applyTheme ("v1.2.frtema", distinctPalette());
     EXPECT_EQ (tema::themeFromCurrent().name, "v1.2");
-    tema::applyTheme ("sinpunto", testPalette());
+    tema::applyTheme ("sinpunto", distinctPalette());
     EXPECT_EQ (tema::themeFromCurrent().name, "sinpunto");
 
     // Live colours of the editor count.
-    auto live = testPalette();
+    auto live = distinctPalette();
     live[ColourRole::acento] = juce::Colour (0xff123456u);
     tema::setPalette (live);
     EXPECT_EQ (tema::themeFromCurrent().colours, live);
@@ -599,12 +585,12 @@ TEST_F (ThemeFiles, StoringTheChoiceWritesTemaPropioAtOnce)
 
 TEST_F (ThemeFiles, ApplyingAFileRemembersItAndAppliesItsColours)
 {
-    const auto f = writeValid ("Azul.frtema", testPalette(), "Nombre interno");
+    const auto f = writeValid ("Azul.frtema", distinctPalette(), "Nombre interno");
     ASSERT_TRUE (tema::applyThemeFile (settings, f));
 
     EXPECT_EQ (storedChoice(), "Azul.frtema");
     EXPECT_EQ (tema::currentThemeFile(), "Azul.frtema"); // the file name, not nombre
-    EXPECT_EQ (tema::palette(), testPalette());
+    EXPECT_EQ (tema::palette(), distinctPalette());
     EXPECT_EQ (tema::generation(), 1);
 }
 
@@ -623,7 +609,7 @@ TEST_F (ThemeFiles, ApplyingABadFileChangesNothing)
 
 TEST_F (ThemeFiles, RestoringWithoutAChoiceAppliesTurquesa)
 {
-    tema::setPalette (testPalette()); // unsaved live colours are discarded
+    tema::setPalette (distinctPalette()); // unsaved live colours are discarded
     tema::restoreChosenTheme (settings);
     EXPECT_EQ (tema::palette(), tema::turquesa());
     EXPECT_TRUE (tema::currentThemeFile().isEmpty());
@@ -638,7 +624,7 @@ TEST_F (ThemeFiles, RestoringAppliesTheRememberedTheme)
 
     tema::restoreChosenTheme (settings);
     EXPECT_EQ (tema::currentThemeFile(), "Azul.frtema");
-    EXPECT_EQ (tema::palette(), testPalette());
+    EXPECT_EQ (tema::palette(), distinctPalette());
     EXPECT_EQ (tema::generation(), 1);
 }
 
@@ -658,7 +644,7 @@ TEST_F (ThemeFiles, ADeletedRememberedFileFallsBackToTurquesaAndComesBackLater)
     writeValid ("Azul.frtema");
     tema::restoreChosenTheme (settings);
     EXPECT_EQ (tema::currentThemeFile(), "Azul.frtema");
-    EXPECT_EQ (tema::palette(), testPalette());
+    EXPECT_EQ (tema::palette(), distinctPalette());
     EXPECT_EQ (tema::generation(), 3);
 
     // A remembered file that has gone bad falls back the same way.
@@ -693,7 +679,7 @@ TEST_F (ThemeFiles, RememberedPathsAreNeverFollowed)
         SCOPED_TRACE (value.toStdString());
         EXPECT_FALSE (tema::isPlainThemeFileName (value));
         tema::storeChosenTheme (settings, value);
-        tema::applyTheme ("previo.frtema", testPalette());
+        tema::applyTheme ("previo.frtema", distinctPalette());
         tema::restoreChosenTheme (settings);
         EXPECT_EQ (tema::palette(), tema::turquesa());
         EXPECT_TRUE (tema::currentThemeFile().isEmpty());
@@ -719,14 +705,14 @@ TEST_F (ThemeFiles, ANameBeginningWithATildeIsSavedListedAndRestoredInTheFolder)
         EXPECT_EQ (f.getParentDirectory(), tema::themesFolder());
         EXPECT_EQ (f.getFileName(), name + ".frtema");
 
-        ASSERT_TRUE (tema::writeThemeFile ({ name, testPalette() }, f));
+        ASSERT_TRUE (tema::writeThemeFile ({ name, distinctPalette() }, f));
         EXPECT_TRUE (tema::listThemeFiles().contains (f)) << fileNames (tema::listThemeFiles());
 
         ASSERT_TRUE (tema::applyThemeFile (settings, f));
         tema::applyDefaultTheme();
         tema::restoreChosenTheme (settings);
         EXPECT_EQ (tema::currentThemeFile(), f.getFileName());
-        EXPECT_EQ (tema::palette(), testPalette());
+        EXPECT_EQ (tema::palette(), distinctPalette());
     }
 }
 

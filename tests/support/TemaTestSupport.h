@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
-#include "ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include "plugin/Texts.h"
 #include "ui/TurquesaLookAndFeel.h"
@@ -45,23 +45,8 @@ using ui::tema::EditorTestAccess;
 
 inline juce::String utf8 (const char* s) { return juce::String::fromUTF8 (s); }
 
-/** A palette unlike Turquesa in every role. */
-inline Palette testPalette()
-{
-    Palette p;
-    p[ColourRole::fondo] = juce::Colour (0xff101820u);
-    p[ColourRole::panel] = juce::Colour (0xff203040u);
-    p[ColourRole::placa] = juce::Colour (0xff405060u);
-    p[ColourRole::acento] = juce::Colour (0xffe04080u);
-    p[ColourRole::destacado] = juce::Colour (0xff80c020u);
-    p[ColourRole::texto] = juce::Colour (0xfff0f0a0u);
-    p[ColourRole::rotulos] = juce::Colour (0xffa0a0f0u);
-    p[ColourRole::secundario] = juce::Colour (0xff608090u);
-    return p;
-}
-
 /** Writes a valid theme file into the themes folder. */
-inline juce::File writeTheme (const juce::String& fileName, const Palette& p = testPalette(), const juce::String& name = "T")
+inline juce::File writeTheme (const juce::String& fileName, const Palette& p = distinctPalette(), const juce::String& name = "T")
 {
     const auto file = themeFile (fileName);
     EXPECT_TRUE (tema::writeThemeFile ({ name, p }, file)) << fileName;
@@ -77,16 +62,6 @@ inline void setEnglish (bool english)
 {
     auto& s = UserSettings::instance();
     s.setFlag (s.langCache, "lang", english);
-}
-
-/** Saves a picture as PNG under the build tree's render folder, to be looked at. */
-inline void savePng (const juce::Image& image, const juce::String& name)
-{
-    const auto file = renderFolder().getChildFile (name + ".png");
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out)) << file.getFullPathName();
 }
 
 /** A component's picture, as it paints itself and its children. */

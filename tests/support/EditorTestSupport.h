@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
-#include "XScreen.h"
-#include "ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
+#include "support/XScreen.h"
 
 #include "editor/KavroEditor.h"
 #include "plugin/KavroAudioProcessor.h"
@@ -140,17 +140,6 @@ protected:
     std::unique_ptr<KavroEditor> editor;
     std::unique_ptr<KavroEditorTestAccess> access;
 };
-
-/** Saves an image as PNG under the build tree's render folder, to be looked at. */
-inline void savePng (const juce::Image& image, const juce::String& name)
-{
-    const auto file = renderFolder().getChildFile (name + ".png");
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    ASSERT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
-}
 
 /** An editor test on the virtual screen: skipped unless ctest runs it under xvfb-run. A derived
     SetUp goes on only if this one did not skip. */
