@@ -19,7 +19,7 @@ const char* const spanishMessage =
     "24 dB, polaridad por canal, balance y suma a mono, con el true peak de la salida (BS.1770, 4\xc3\x97) para saber "
     "d\xc3\xb3nde est\xc3\xa1s. Clic en el medidor para reiniciar el m\xc3\xa1ximo.";
 
-struct Language
+struct LanguageCase
 {
     bool english;
     const char* message;
@@ -27,7 +27,7 @@ struct Language
     const char* close;
 };
 
-const Language languages[] = { { true, englishMessage, "Themes", "Close" }, { false, spanishMessage, "Temas", "Cerrar" } };
+const LanguageCase languages[] = { { true, englishMessage, "Themes", "Close" }, { false, spanishMessage, "Temas", "Cerrar" } };
 
 /** The title zone of an editor on the desktop, drawn by the plug-in's look-and-feel. */
 class AboutBox : public TemaTest
@@ -40,26 +40,20 @@ protected:
         if (IsSkipped())
             return;
 
-        window.setLookAndFeel (&lookAndFeel);
-        window.setBounds (300, 200, 500, 300);
-        anchor->setBounds (0, 0, 132, 48);
-        window.addAndMakeVisible (*anchor);
-        window.addToDesktop (0);
-        window.setVisible (true);
+        desk = std::make_unique<AnchorWindow>();
     }
 
     void TearDown() override
     {
         closeEverything();
-        anchor.reset();
-        window.setLookAndFeel (nullptr);
+        desk.reset();
         TemaTest::TearDown();
     }
 
     void show (bool english)
     {
         setEnglish (english);
-        showAboutBox (UserSettings::instance(), "KAVRO 1.1.2", utf8 (english ? englishMessage : spanishMessage), *anchor,
+        showAboutBox (UserSettings::instance(), "KAVRO 1.1.2", utf8 (english ? englishMessage : spanishMessage), *desk->anchor,
                       [this] { ++newThemes; }, [this] { ++themeChanges; });
     }
 
@@ -70,9 +64,7 @@ protected:
         EXPECT_TRUE (pumpFor (2000, [] { return modalAlert() == nullptr; }));
     }
 
-    ui::TurquesaLookAndFeel lookAndFeel;
-    juce::Component window;
-    std::unique_ptr<juce::Component> anchor = std::make_unique<juce::Component>();
+    std::unique_ptr<AnchorWindow> desk;
     int newThemes = 0, themeChanges = 0;
 };
 } // namespace
@@ -81,7 +73,7 @@ TEST_F (AboutBox, OptionsInBothLanguages)
 {
     for (const auto& l : languages)
     {
-        const auto options = aboutBoxOptions (l.english ? ::Language::english : ::Language::spanish, "KAVRO 1.1.2", utf8 (l.message));
+        const auto options = aboutBoxOptions (l.english ? Language::english : Language::spanish, "KAVRO 1.1.2", utf8 (l.message));
         EXPECT_EQ (options.getIconType(), juce::MessageBoxIconType::NoIcon);
         EXPECT_EQ (options.getTitle(), "KAVRO 1.1.2");
         EXPECT_EQ (options.getMessage(), utf8 (l.message));
@@ -111,7 +103,7 @@ TEST_F (AboutBox, ShowsTitleMessageAndButtonsOfTheLanguageInForce)
         EXPECT_TRUE (box->isOnDesktop());
 
         // Clicks on the editor are kept away while it is open.
-        EXPECT_TRUE (anchor->isCurrentlyBlockedByAnotherModalComponent());
+        EXPECT_TRUE (desk->anchor->isCurrentlyBlockedByAnotherModalComponent());
 
         // Placed as the framework places a box without an associated component: centred.
         const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
@@ -174,7 +166,7 @@ TEST_F (AboutBox, TakesTheEditorsLookAndFeelAndThemeColours)
         show (language.english);
         auto* box = waitForAlert();
         ASSERT_NE (box, nullptr);
-        EXPECT_TRUE (pumpFor (2000, [&] { return &box->getLookAndFeel() == &lookAndFeel; }));
+        EXPECT_TRUE (pumpFor (2000, [&] { return &box->getLookAndFeel() == &desk->lookAndFeel; }));
         EXPECT_EQ (box->findColour (juce::AlertWindow::backgroundColourId), ui::tema::colour (ColourRole::panel));
         EXPECT_EQ (box->findColour (juce::AlertWindow::textColourId), ui::tema::colour (ColourRole::texto));
         pumpFor (100);
@@ -192,8 +184,8 @@ TEST_F (AboutBox, ThemesOpensTheMenuAtTheTitleZone)
 
     const auto menus = menuWindows();
     ASSERT_EQ (menus.size(), 1u);
-    EXPECT_EQ (&menus.front()->getLookAndFeel(), &lookAndFeel);
-    EXPECT_LE (std::abs (menus.front()->getScreenY() - anchor->getScreenBounds().getBottom()), 4);
+    EXPECT_EQ (&menus.front()->getLookAndFeel(), &desk->lookAndFeel);
+    EXPECT_LE (std::abs (menus.front()->getScreenY() - desk->anchor->getScreenBounds().getBottom()), 4);
 
     // Choosing a theme there recolours at once through on-theme-changed.
     ASSERT_TRUE (pickMenuItem (tema::buildThemeMenu (::Language::english, tema::listThemeFiles(), {}), tema::firstThemeFileResult));
@@ -216,7 +208,7 @@ TEST_F (AboutBox, ThemesAfterTheEditorWasClosedDoesNothing)
     auto* box = waitForAlert();
     ASSERT_NE (box, nullptr);
 
-    anchor.reset();
+    desk->anchor.reset();
     press (*box, 0);
 
     pumpFor (200);
@@ -251,7 +243,7 @@ TEST_F (AboutBox, ScreenReadersHearItsTitleAndKeysAloneWorkIt)
         show (false);
         auto* box = waitForAlert();
         ASSERT_NE (box, nullptr);
-        ASSERT_TRUE (pumpFor (2000, [&] { return &box->getLookAndFeel() == &lookAndFeel && box->getPeer() != nullptr; }));
+        ASSERT_TRUE (pumpFor (2000, [&] { return &box->getLookAndFeel() == &desk->lookAndFeel && box->getPeer() != nullptr; }));
 
         auto* handler = box->getAccessibilityHandler();
         ASSERT_NE (handler, nullptr);

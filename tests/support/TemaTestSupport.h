@@ -218,4 +218,27 @@ protected:
         }
     }
 };
+/** An anchor on the desktop, drawn by the plug-in's look-and-feel, as the title zone is. */
+struct AnchorWindow
+{
+    AnchorWindow()
+    {
+        window.setLookAndFeel (&lookAndFeel);
+        window.setBounds (200, 150, 500, 300);
+        anchor->setBounds (0, 0, 132, 48);
+        window.addAndMakeVisible (*anchor);
+        window.addToDesktop (0);
+        window.setVisible (true);
+    }
+
+    ~AnchorWindow()
+    {
+        anchor.reset();
+        window.setLookAndFeel (nullptr);
+    }
+
+    ui::TurquesaLookAndFeel lookAndFeel;
+    juce::Component window;
+    std::unique_ptr<juce::Component> anchor = std::make_unique<juce::Component>();
+};
 } // namespace tematest

@@ -32,6 +32,16 @@ protected:
         editor->setSize (width, height);
     }
 
+    /** Opens the editor inside a window on the desktop, as the call-out box of a swatch needs. */
+    void openOnDesktop()
+    {
+        desktopWindow.setBounds (100, 100, 440, 300);
+        open();
+        desktopWindow.addAndMakeVisible (*editor);
+        desktopWindow.addToDesktop (0);
+        desktopWindow.setVisible (true);
+    }
+
     EditorTestAccess access() { return EditorTestAccess (*editor); }
 
     /** All the files in the themes folder, hidden ones included. */
@@ -46,6 +56,7 @@ protected:
         return names;
     }
 
+    juce::Component desktopWindow; // before the editor, which leaves it when destroyed
     std::unique_ptr<Editor> editor;
     int changes = 0, closes = 0;
 };
@@ -537,12 +548,7 @@ TEST_F (ThemeEditor, SwatchOpensOnlyForAReleaseInsideIt)
 
 TEST_F (ThemeEditor, PickerChangesTheRoleLiveUntilTheEditorIsGone)
 {
-    juce::Component window;
-    window.setBounds (100, 100, 440, 300);
-    open();
-    window.addAndMakeVisible (*editor);
-    window.addToDesktop (0);
-    window.setVisible (true);
+    openOnDesktop();
 
     // A click on the third swatch opens a call-out box at it, with the picker in it.
     auto& swatch = access().swatch (2);
@@ -696,12 +702,7 @@ TEST_F (ThemeEditor, TabRunsThroughTheSwatchesTheFieldAndTheButtonsAndStaysInThe
 
 TEST_F (ThemeEditor, SpaceReturnAndThePressActionOpenTheSwatchsPickerOtherKeysDoNot)
 {
-    juce::Component window;
-    window.setBounds (100, 100, 440, 300);
-    open();
-    window.addAndMakeVisible (*editor);
-    window.addToDesktop (0);
-    window.setVisible (true);
+    openOnDesktop();
     auto& swatch = access().swatch (5);
 
     using K = juce::KeyPress;
@@ -744,18 +745,13 @@ TEST_F (ThemeEditor, SpaceReturnAndThePressActionOpenTheSwatchsPickerOtherKeysDo
         }
     }
 
-    window.removeChildComponent (editor.get());
+    desktopWindow.removeChildComponent (editor.get());
 }
 
 TEST_F (ThemeEditor, PickerLabelsAndButtonsFollowTheLanguageAtTheNextRefresh)
 {
-    juce::Component window;
-    window.setBounds (100, 100, 440, 300);
     setEnglish (false);
-    open();
-    window.addAndMakeVisible (*editor);
-    window.addToDesktop (0);
-    window.setVisible (true);
+    openOnDesktop();
     auto a = access();
     a.nameField().setText ("Escrito a mano");
 
@@ -798,5 +794,5 @@ TEST_F (ThemeEditor, PickerLabelsAndButtonsFollowTheLanguageAtTheNextRefresh)
     ASSERT_TRUE (pumpFor (2000, [] { return onDesktop<juce::CallOutBox>().empty(); }));
     setEnglish (true);
     EXPECT_EQ (sliderNames (a.openPicker (0)), juce::StringArray ({ "red/red", "green/green", "blue/blue", "alpha/alpha" }));
-    window.removeChildComponent (editor.get());
+    desktopWindow.removeChildComponent (editor.get());
 }
