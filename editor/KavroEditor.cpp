@@ -100,6 +100,30 @@ bool KavroEditor::Body::keyStateChanged (bool isKeyDown)
 }
 
 //==============================================================================
+KavroEditor::WindowKeys::WindowKeys (KavroEditor& owner) : editor (owner) {}
+
+bool KavroEditor::WindowKeys::keyPressed (const juce::KeyPress& key, juce::Component* origin)
+{
+    const auto mods = key.getModifiers();
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    // Only while the focus rests on the window itself (or nowhere): from anywhere else Tab
+    // already has its way, and keys the controls leave unused also come up here.
+    if (! key.isKeyCode (juce::KeyPress::tabKey) || (mods.isAnyModifierKeyDown() && mods != juce::ModifierKeys (juce::ModifierKeys::shiftModifier))
+        || (focused != nullptr && focused != origin))
+        return false;
+
+    const auto controls = editor.body.createKeyboardFocusTraverser()->getAllComponents (&editor.body);
+
+    if (controls.empty())
+        return false;
+
+    (mods.isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
+    editor.showFocusRing (true);
+    return true;
+}
+
+//==============================================================================
 KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
       processor (processorToEdit),
@@ -226,6 +250,9 @@ KavroEditor::~KavroEditor()
 {
     stopTimer();
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (&windowKeys);
 
     for (juce::TextButton* button : std::initializer_list<juce::TextButton*> { &invLButton, &invRButton, &monoButton, &langButton, &tipsButton })
         button->removeKeyListener (&buttonKeys);
@@ -419,6 +446,25 @@ void KavroEditor::timerCallback()
 
     updateMeterPeaks();
     body.repaint (meterArea);
+}
+
+void KavroEditor::parentHierarchyChanged()
+{
+    auto* window = getTopLevelComponent();
+
+    if (window == this)
+        window = nullptr;
+
+    if (window == keyWindow.getComponent())
+        return;
+
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (&windowKeys);
+
+    keyWindow = window;
+
+    if (window != nullptr)
+        window->addKeyListener (&windowKeys);
 }
 
 void KavroEditor::mouseDown (const juce::MouseEvent& e)
