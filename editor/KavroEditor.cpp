@@ -105,6 +105,30 @@ bool KavroEditor::Body::keyStateChanged (bool isKeyDown)
 }
 
 //==============================================================================
+KavroEditor::WindowKeys::WindowKeys (KavroEditor& owner) : editor (owner) {}
+
+bool KavroEditor::WindowKeys::keyPressed (const juce::KeyPress& key, juce::Component* origin)
+{
+    const auto mods = key.getModifiers();
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    // Only while the focus rests on the window itself (or nowhere): from anywhere else Tab
+    // already has its way, and keys the controls leave unused also come up here.
+    if (! key.isKeyCode (juce::KeyPress::tabKey) || (mods.isAnyModifierKeyDown() && mods != juce::ModifierKeys (juce::ModifierKeys::shiftModifier))
+        || (focused != nullptr && focused != origin))
+        return false;
+
+    const auto controls = editor.body.createKeyboardFocusTraverser()->getAllComponents (&editor.body);
+
+    if (controls.empty())
+        return false;
+
+    (mods.isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
+    editor.showFocusRing (true);
+    return true;
+}
+
+//==============================================================================
 KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
     : juce::AudioProcessorEditor (processorToEdit),
       processor (processorToEdit),
@@ -172,7 +196,7 @@ KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
     valueEntry.setSelectAllWhenFocused (true);
     valueEntry.setInputFilter (new ui::PlainTextFilter (0, ui::PlainTextFilter::Accepts::numberText), true);
     valueEntry.onReturnKey = [this] { commitValueEntry(); };
-    valueEntry.onEscapeKey = [this] { valueEntry.setVisible (false); };
+    valueEntry.onEscapeKey = [this] { closeValueEntryToTrim(); };
     valueEntry.onFocusLost = [this] { valueEntry.setVisible (false); };
     body.addChildComponent (valueEntry);
 
@@ -234,6 +258,9 @@ KavroEditor::~KavroEditor()
 {
     stopTimer();
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (&windowKeys);
 
     for (juce::TextButton* button : std::initializer_list<juce::TextButton*> { &invLButton, &invRButton, &monoButton, &langButton, &tipsButton })
         button->removeKeyListener (&buttonKeys);
@@ -426,6 +453,25 @@ void KavroEditor::timerCallback()
 
     updateMeterPeaks();
     body.repaint (meterArea);
+}
+
+void KavroEditor::parentHierarchyChanged()
+{
+    auto* window = getTopLevelComponent();
+
+    if (window == this)
+        window = nullptr;
+
+    if (window == keyWindow.getComponent())
+        return;
+
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener (&windowKeys);
+
+    keyWindow = window;
+
+    if (window != nullptr)
+        window->addKeyListener (&windowKeys);
 }
 
 void KavroEditor::mouseDown (const juce::MouseEvent& e)
@@ -630,6 +676,16 @@ void KavroEditor::commitValueEntry()
         param.setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (v)));
         param.endChangeGesture();
     }
+
+    closeValueEntryToTrim();
+}
+
+void KavroEditor::closeValueEntryToTrim()
+{
+    // Return and Escape close the field from the keyboard: the focus goes back to the knob
+    // the field belongs to, not to the window's first control.
+    if (valueEntry.hasKeyboardFocus (false) && trimKnob.isShowing())
+        trimKnob.grabKeyboardFocus();
 
     valueEntry.setVisible (false);
     body.repaint();

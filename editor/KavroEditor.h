@@ -54,6 +54,9 @@ public:
     void resized() override;
     void timerCallback() override;
 
+    /** Follows the window the editor sits in, for windowKeys. */
+    void parentHierarchyChanged() override;
+
     /** Any press in the window hides the focus ring until the next key, and a press outside
         the value field closes it without a change. */
     void mouseDown (const juce::MouseEvent& e) override;
@@ -91,6 +94,9 @@ public:
     /** Applies the typed trim value (Return) and closes the field. */
     void commitValueEntry();
 
+    /** Hides the field; if it had the focus, TRIM takes it back. */
+    void closeValueEntryToTrim();
+
     /** The title zone: opens the About box, from which the theme menu opens. */
     void showAbout();
 
@@ -124,6 +130,19 @@ public:
 private:
     friend class KavroEditorTestAccess;
 
+    /** Tab and Shift+Tab while a window around the editor (the Standalone application's) holds
+        the keyboard focus itself, where the framework's Tab leads nowhere: they enter the
+        controls at the first or the last one and show the focus ring. */
+    class WindowKeys : public juce::KeyListener
+    {
+    public:
+        explicit WindowKeys (KavroEditor& owner);
+        bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+
+    private:
+        KavroEditor& editor;
+    };
+
     void updateMeterPeaks();
     void globalFocusChanged (juce::Component* focusedComponent) override;
     void showFocusRing (bool shown);
@@ -154,6 +173,8 @@ private:
     int lastSeenGeneration = -1;
     ui::ButtonPressKeys buttonKeys;
     bool focusRingShown = false;
+    WindowKeys windowKeys { *this };
+    juce::Component::SafePointer<juce::Component> keyWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KavroEditor)
 };

@@ -4,19 +4,13 @@
 // process, driven through its window's own input path (typed trim entry with real keyboard
 // focus, tooltips with a real mouse pointer). These tests skip themselves unless
 // KAVRO_TEST_ON_SCREEN is set: ctest's editor.on_screen entry runs them under xvfb-run.
-#include "support/EditorTestSupport.h"
+#include "support/StandaloneApp.h"
 #include "support/XScreen.h"
 
 using namespace edtest;
 
 namespace
 {
-/** Pixels of an image within a tolerance of a colour. */
-int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 2)
-{
-    return area.getWidth() * area.getHeight() - countDifferent (image, area, colour, tolerance);
-}
-
 TEST (StandaloneOnScreen, WindowShowsTheEditorAndClosesCleanly)
 {
     if (! xscreen::available())
@@ -25,36 +19,15 @@ TEST (StandaloneOnScreen, WindowShowsTheEditorAndClosesCleanly)
     // The window-manager atoms must exist before the application looks them up.
     xscreen::prepare();
 
-    juce::ChildProcess app;
-    ASSERT_TRUE (app.start (juce::StringArray { KAVRO_STANDALONE_PATH }, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    StandaloneApp app;
+    ASSERT_TRUE (app.start());
 
-    const auto window = xscreen::findWindow ("KAVRO", 30000, {});
-    ASSERT_NE (window, 0u) << app.readAllProcessOutput();
-
-    // Wait until the editor has painted: its top band and its footer band in the panel colour.
-    const auto panel = ui::tema::turquesa()[ColourRole::panel];
-    juce::Image shot;
-    juce::Rectangle<int> bounds;
-
-    for (int attempt = 0; attempt < 200; ++attempt)
-    {
-        bounds = xscreen::screenBounds (window);
-        shot = xscreen::captureScreen (bounds);
-
-        if (shot.isValid() && countNear (shot, shot.getBounds(), panel, 0) > 500 * 48)
-            break;
-
-        juce::Thread::sleep (50);
-    }
-
-    ASSERT_TRUE (shot.isValid());
+    const auto shot = app.capture();
     ASSERT_TRUE (testsupport::writePng (shot, renderFile ("standalone_window")));
 
-    // The editor sits at the bottom of the application's window, 500 × 300 at first.
-    ASSERT_GE (bounds.getWidth(), 500);
-    ASSERT_GE (bounds.getHeight(), 300);
-    const juce::Point<int> origin { (bounds.getWidth() - 500) / 2, bounds.getHeight() - 300 };
-    const auto at = [&] (int x, int y) { return shot.getPixelAt (origin.x + x, origin.y + y); };
+    const auto editorArea = app.editorArea();
+    ASSERT_TRUE (shot.getBounds().contains (editorArea)) << editorArea.toString();
+    const auto at = [&] (int x, int y) { return shot.getPixelAt (editorArea.getX() + x, editorArea.getY() + y); };
     const auto palette = ui::tema::turquesa();
 
     EXPECT_TRUE (colourNear (at (300, 3), palette[ColourRole::panel], 0));
@@ -64,13 +37,9 @@ TEST (StandaloneOnScreen, WindowShowsTheEditorAndClosesCleanly)
     EXPECT_TRUE (colourNear (at (377, 240), palette[ColourRole::placa], 0));
     EXPECT_TRUE (colourNear (at (64, 208), palette[ColourRole::placa], 0));
 
-    xscreen::requestClose (window);
-    ASSERT_TRUE (app.waitForProcessToFinish (20000)) << "the application did not quit on the close request";
-    EXPECT_EQ (app.getExitCode(), 0u);
-
-    const auto output = app.readAllProcessOutput();
-    EXPECT_FALSE (output.contains ("Leaked objects")) << output;
-    EXPECT_FALSE (output.contains ("JUCE Assertion")) << output;
+    ASSERT_TRUE (app.quit());
+    EXPECT_FALSE (app.output.contains ("Leaked objects")) << app.output;
+    EXPECT_FALSE (app.output.contains ("JUCE Assertion")) << app.output;
 }
 
 /** The editor in a window of its own on the screen, at 1000 × 600. */
@@ -181,6 +150,7 @@ TEST_F (EditorOnScreen, TypedEntryTakesTheFocusSelectsEverythingAndAppliesReturn
     EXPECT_EQ (processor->trimParam->get(), 6.5f);
     EXPECT_EQ (host.gestureStarts, 1);
     EXPECT_EQ (host.gestureEnds, 1);
+    EXPECT_TRUE (access->trimKnob().hasKeyboardFocus (false)) << "the focus goes back to TRIM";
 
     screenshot ("typed_entry_applied");
 }
@@ -203,6 +173,7 @@ TEST_F (EditorOnScreen, TypedEntryClosesWithoutChangeOnEscapeAndWhenFocusMovesAw
         editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
         EXPECT_TRUE (pumpUntil (1000, [&] { return ! field.isVisible(); }));
         EXPECT_EQ (host.gestureStarts + host.changes, 0);
+        EXPECT_TRUE (access->trimKnob().hasKeyboardFocus (false)) << "the focus goes back to TRIM";
     }
 
     // A click on a control that takes the focus (the left polarity button).

@@ -2,9 +2,11 @@
 #include "support/XScreen.h"
 
 // Xlib after the framework: its macros (None, Bool, KeyPress…) would clash with names there.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <cstdlib>
 
@@ -73,6 +75,17 @@ bool isViewable (Display* d, Window w)
 {
     XWindowAttributes attributes {};
     return XGetWindowAttributes (d, w, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+bool hasXTest (Display* d)
+{
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    return XTestQueryExtension (d, &eventBase, &errorBase, &major, &minor) != 0;
+}
+
+void sendKey (Display* d, KeyCode code, bool down)
+{
+    XTestFakeKeyEvent (d, code, down ? True : False, CurrentTime);
 }
 } // namespace
 
@@ -198,6 +211,105 @@ void movePointerTo (juce::Point<int> screenPosition)
         XWarpPointer (d, 0, DefaultRootWindow (d), 0, 0, 0, 0, screenPosition.x, screenPosition.y);
         XFlush (d);
     }
+}
+
+void giveFocus (unsigned long window)
+{
+    if (auto* d = display())
+    {
+        XSetInputFocus (d, (Window) window, RevertToParent, CurrentTime);
+        XSync (d, False);
+    }
+}
+
+unsigned long focusedWindow()
+{
+    auto* d = display();
+
+    if (d == nullptr)
+        return 0;
+
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (d, &focus, &revert);
+
+    // The focus may sit on a child of a top-level window (or on nothing, or the root).
+    const auto rootWindow = DefaultRootWindow (d);
+
+    while (focus != 0 && focus != PointerRoot && focus != rootWindow)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (d, focus, &root, &parent, &children, &count) == 0)
+            return 0;
+
+        if (children != nullptr)
+            XFree (children);
+
+        if (parent == rootWindow)
+            return focus;
+
+        focus = parent;
+    }
+
+    return 0;
+}
+
+bool isShowing (unsigned long window)
+{
+    auto* d = display();
+    return d != nullptr && isViewable (d, (Window) window);
+}
+
+bool pressKey (const juce::String& key, bool shift)
+{
+    auto* d = display();
+
+    if (d == nullptr || key.isEmpty() || ! hasXTest (d))
+        return false;
+
+    const auto symbol = key.length() == 1 ? (KeySym) key[0] : XStringToKeysym (key.toRawUTF8());
+    const auto code = symbol == NoSymbol ? (KeyCode) 0 : XKeysymToKeycode (d, symbol);
+    const auto shiftCode = XKeysymToKeycode (d, XK_Shift_L);
+
+    if (code == 0 || shiftCode == 0)
+        return false;
+
+    if (shift)
+        sendKey (d, shiftCode, true);
+
+    sendKey (d, code, true);
+    sendKey (d, code, false);
+
+    if (shift)
+        sendKey (d, shiftCode, false);
+
+    XSync (d, False);
+    return true;
+}
+
+bool typeText (const juce::String& text)
+{
+    auto* d = display();
+
+    if (d == nullptr)
+        return false;
+
+    for (const auto c : text)
+    {
+        if (c < 0x20 || c > 0x7e)
+            return false;
+
+        // A character on the key's second level (such as "+" on a US keyboard) needs Shift.
+        const auto code = XKeysymToKeycode (d, (KeySym) c);
+        const bool shifted = code != 0 && XkbKeycodeToKeysym (d, code, 0, 0) != (KeySym) c;
+
+        if (! pressKey (juce::String::charToString (c), shifted))
+            return false;
+    }
+
+    return true;
 }
 
 void requestClose (unsigned long window)

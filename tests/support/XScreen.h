@@ -7,7 +7,8 @@
 
 /** What the on-screen tests need of the X server they run on (Xvfb, no window manager): a
     forgiving error handler, the window-manager atoms a window manager would have created, top-level
-    windows found by title, screenshots and the close request a window manager sends.
+    windows found by title, screenshots, the keyboard focus and the close request a window manager
+    gives, and real key presses.
     Only for tests run under xvfb-run; never used on a developer's own display. */
 namespace xscreen
 {
@@ -36,6 +37,25 @@ juce::Image captureScreen (juce::Rectangle<int> area);
 /** Moves the screen's mouse pointer, as a user's hand would: through this connection, so the
     framework's own connection gets real motion events. */
 void movePointerTo (juce::Point<int> screenPosition);
+
+/** Gives a window the keyboard focus, as a window manager does when the user picks it. */
+void giveFocus (unsigned long window);
+
+/** The top-level window that holds the keyboard focus; 0 if none does. */
+unsigned long focusedWindow();
+
+/** Whether a window exists and is viewable. */
+bool isShowing (unsigned long window);
+
+/** Presses and releases a key of the screen's keyboard through the server's XTest extension, so
+    that the window with the keyboard focus gets real key events, as from a user's hand. key is
+    an X key name ("Tab", "Up", "Prior", "Return", "space", "Escape") or one printable ASCII
+    character; with shift, Shift is held around it. False if the keyboard has no such key or
+    the server no XTest. */
+bool pressKey (const juce::String& key, bool shift = false);
+
+/** Types printable ASCII text key by key (pressKey), with Shift where the keyboard needs it. */
+bool typeText (const juce::String& text);
 
 /** Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW). */
 void requestClose (unsigned long window);
