@@ -340,9 +340,12 @@ juce::Array<juce::File> listThemeFiles()
 
     // The framework's Linux directory scan matches the pattern without regard to case; the
     // file system's own rule is to regard it (X.FRTEMA is not a theme file there).
+    // A name that is not UTF-8 (written on a Latin-1 system) reads with U+FFFD in place of
+    // its odd bytes and then names no file: it could never be opened, so it is not offered.
     files.removeIf ([] (const juce::File& f)
     {
-        return ! f.getFileName().matchesWildcard (themeFilePattern, ! juce::File::areFileNamesCaseSensitive());
+        return ! f.getFileName().matchesWildcard (themeFilePattern, ! juce::File::areFileNamesCaseSensitive())
+            || ! f.existsAsFile();
     });
 
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)

@@ -5,6 +5,8 @@
 
 #include "ui/tema/ThemeMenu.h"
 
+#include <cstdio>
+
 using namespace tematest;
 
 namespace
@@ -295,6 +297,30 @@ TEST_F (ThemeMenu, OpensAtTheAnchorInItsLookAndFeel)
 
     // The menu's background is the palette's panel colour, as the look-and-feel draws it.
     EXPECT_TRUE (colourNear (image.getPixelAt (image.getWidth() / 2, 2), tema::colour (ColourRole::panel), 12));
+}
+
+TEST_F (ThemeMenu, FileNameThatIsNotUtf8IsLeftOutOfTheMenu)
+{
+    // A theme file named on a Latin-1 system: its name is bytes that are not UTF-8. Read
+    // as text, the name becomes one that names no file, so it cannot be chosen and is not
+    // offered; the listing, the menu and its window go on with the others.
+    AnchorWindow w;
+    const auto azul = writeTheme ("Azul.frtema");
+    const std::string latin1 = "voil\xe0 une chanson tr\xe8s longue pour la f\xeate.frtema";
+    ASSERT_TRUE (azul.copyFileTo (juce::File (azul.getParentDirectory().getFullPathName() + "/" + "copy.tmp")));
+    ASSERT_EQ (std::rename ((azul.getParentDirectory().getFullPathName().toStdString() + "/copy.tmp").c_str(),
+                            (azul.getParentDirectory().getFullPathName().toStdString() + "/" + latin1).c_str()),
+               0);
+
+    const auto files = tema::listThemeFiles();
+    ASSERT_EQ (files.size(), 1);
+    EXPECT_EQ (files[0], azul);
+
+    setEnglish (true);
+    tema::showThemeMenu (UserSettings::instance(), *w.anchor, [] {}, [] {});
+    ASSERT_EQ (menuWindows().size(), 1u);
+    const auto image = picture (*menuWindows().front());
+    EXPECT_TRUE (image.isValid());
 }
 
 TEST_F (ThemeMenu, PickedOnScreenItemsReachTheirCallbacks)
