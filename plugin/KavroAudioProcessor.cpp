@@ -192,7 +192,8 @@ void KavroAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void KavroAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = parameters.copyState();
+    auto state = parameters.copyState();
+    writeHeldValues (state);
     const auto xml = state.createXml();
 
     if (xml == nullptr)
@@ -239,6 +240,54 @@ void KavroAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     state.removeProperty (uiHKey, nullptr);
     keepParametersMissingOrUnreadableIn (state);
     parameters.replaceState (state);
+    holdRestoredValues (parameters.copyState());
+}
+
+void KavroAudioProcessor::writeHeldValues (juce::ValueTree& state) const
+{
+    // The tree learns of a parameter's value through the parameter's listeners, and a host
+    // may set a value without telling them at once (the LV2 wrapper tells them later, off the
+    // audio thread). The state saved is the value each parameter holds, as the tree would
+    // write it.
+    static const juce::Identifier idKey { "id" }, valueKey { "value" };
+
+    for (auto* p : getParameters())
+        if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p))
+            for (auto child : state)
+                if (child.getProperty (idKey).toString() == param->getParameterID())
+                    child.setProperty (valueKey, param->convertFrom0to1 (param->getValue()), nullptr);
+}
+
+void KavroAudioProcessor::holdRestoredValues (const juce::ValueTree& state)
+{
+    // The tree passes a restored value on to its parameter only when it differs from the last
+    // value the tree itself saw, and a host may have set the parameter since without the tree
+    // hearing of it yet. After a restore every parameter holds what the state holds: the last
+    // child that names it, as the tree applies them.
+    static const juce::Identifier idKey { "id" }, valueKey { "value" };
+
+    for (auto* p : getParameters())
+    {
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
+
+        if (param == nullptr)
+            continue;
+
+        std::optional<float> restored;
+
+        for (const auto& child : state)
+            if (child.getProperty (idKey).toString() == param->getParameterID())
+                restored = child.hasProperty (valueKey) ? static_cast<float> (child.getProperty (valueKey))
+                                                        : param->convertFrom0to1 (param->getDefaultValue());
+
+        if (! restored)
+            continue;
+
+        const auto target = param->convertTo0to1 (*restored);
+
+        if (param->convertFrom0to1 (param->getValue()) != param->convertFrom0to1 (target))
+            param->setValueNotifyingHost (target);
+    }
 }
 
 void KavroAudioProcessor::keepParametersMissingOrUnreadableIn (juce::ValueTree& state) const

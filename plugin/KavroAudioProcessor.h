@@ -72,6 +72,8 @@ public:
 private:
     void syncGainStage();
     void keepParametersMissingOrUnreadableIn (juce::ValueTree& state) const;
+    void holdRestoredValues (const juce::ValueTree& state);
+    void writeHeldValues (juce::ValueTree& state) const;
 
     GainStage gain;
     bool snapOnNextBlock = false; // touched only by prepareToPlay and processBlock

@@ -503,6 +503,28 @@ TEST_P (HostedPluginTest, SoundsTheSameInEveryBlockSize)
     }
 }
 
+TEST_P (HostedPluginTest, BlocksLongerThanAnnouncedSoundAsTheSettingsSay)
+{
+    // A host announced blocks of at most 64 samples and then sent 1000, 4096 and 65: the
+    // plug-in plays each in full, as the settings say, without writing past what it prepared.
+    ASSERT_TRUE (plugin->prepare (2, 48000.0, 64));
+    const Settings settings { -6.0f, true, false, false, 30.0f };
+    plugin->apply (settings);
+    plugin->settle();
+
+    for (const int length : { 1000, 4096, 65 })
+    {
+        SCOPED_TRACE ("a block of " + std::to_string (length));
+        const auto in = noise (2, length, (unsigned) length);
+        auto out = in;
+        plugin->process (out, length);
+        const auto expected = Matrix::of (settings, 2).applyTo (in);
+
+        for (size_t ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (firstMismatch (out[ch], expected[ch]), -1) << "channel " << ch;
+    }
+}
+
 struct OneChannelCase
 {
     const char* label;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <random>
 #include <tuple>
@@ -131,6 +132,68 @@ TEST (SessionState, SaveThenRestoreIntoFreshInstance)
     EXPECT_EQ (plain (fresh.trimParam), -7.25f);
     EXPECT_EQ (fresh.uiW.load(), 700);
     EXPECT_EQ (fresh.uiH.load(), 420);
+}
+
+// A host may set a switch to any value between 0 and 1 (a validator's random values, an
+// automation curve). The switch holds what it acts on, so the host reads back 0 or 1 and
+// what is saved is what was heard.
+TEST (SessionState, SwitchesHoldZeroOrOne)
+{
+    KavroAudioProcessor p;
+
+    const std::pair<float, float> givenAndHeld[] = { { 0.0f, 0.0f }, { 0.12f, 0.0f }, { 0.4999f, 0.0f }, { 0.5f, 1.0f },
+                                                     { 0.609f, 1.0f }, { 1.0f, 1.0f }, { NAN, 0.0f } };
+
+    for (juce::AudioProcessorParameter* param : { p.invLParam, p.invRParam, p.monoParam })
+    {
+        for (const auto& [given, held] : givenAndHeld)
+        {
+            SCOPED_TRACE (param->getName (32) + " given " + juce::String (given));
+            param->setValueNotifyingHost (given);
+            EXPECT_EQ (param->getValue(), held);
+            param->setValue (given);
+            EXPECT_EQ (param->getValue(), held);
+        }
+    }
+}
+
+// After a restore every parameter holds the value the state holds, also one that a host
+// changed since without the parameter tree hearing of it (a host sets values directly while
+// audio runs), and one whose stored value the tree already held.
+TEST (SessionState, RestoreReachesEveryParameterWhateverTheHostSetSince)
+{
+    NonDefaultInstance source;
+    const auto blob = saveState (source.p);
+    const Snapshot saved (source.p);
+
+    struct Change
+    {
+        const char* what;
+        std::function<void (KavroAudioProcessor&)> apply;
+    };
+
+    const Change changes[] = {
+        { "notified", [] (KavroAudioProcessor& p) { for (auto* q : p.getParameters()) q->setValueNotifyingHost (0.609f); } },
+        { "set directly", [] (KavroAudioProcessor& p) { for (auto* q : p.getParameters()) q->setValue (0.12f); } },
+        { "switches only", [] (KavroAudioProcessor& p)
+          {
+              static_cast<juce::AudioProcessorParameter*> (p.invRParam)->setValue (1.0f);
+              static_cast<juce::AudioProcessorParameter*> (p.monoParam)->setValue (0.0f);
+          } },
+    };
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        KavroAudioProcessor p;
+        restore (p, blob);
+        ASSERT_TRUE (Snapshot (p) == saved);
+
+        change.apply (p);
+        restore (p, blob);
+        EXPECT_TRUE (Snapshot (p) == saved);
+        EXPECT_TRUE (saveState (p).matches (blob.getData(), blob.getSize()));
+    }
 }
 
 TEST (SessionState, NoStoredSizeSavesNoSizeAttributes)

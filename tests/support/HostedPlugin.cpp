@@ -156,8 +156,9 @@ void HostedPlugin::setBypassed (bool shouldBeBypassed)
     bypass->setValue (shouldBeBypassed ? 1.0f : 0.0f);
 }
 
-void HostedPlugin::process (std::vector<std::vector<float>>& data)
+void HostedPlugin::process (std::vector<std::vector<float>>& data, int blockLength)
 {
+    const int length = blockLength > 0 ? blockLength : block;
     const int numChannels = juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
     jassert ((int) data.size() == numChannels);
 
@@ -165,9 +166,9 @@ void HostedPlugin::process (std::vector<std::vector<float>>& data)
     std::vector<float*> pointers ((size_t) numChannels);
     juce::MidiBuffer midi;
 
-    for (int start = 0; start < total; start += block)
+    for (int start = 0; start < total; start += length)
     {
-        const int n = juce::jmin (block, total - start);
+        const int n = juce::jmin (length, total - start);
 
         for (size_t c = 0; c < pointers.size(); ++c)
             pointers[c] = data[c].data() + start;

@@ -96,8 +96,9 @@ public:
     void restart();
 
     /** Processes the channels in place, in blocks of the size given to prepare (the last
-        block may be shorter). */
-    void process (std::vector<std::vector<float>>& channels);
+        block may be shorter), or of blockLength if given: a host may send longer blocks
+        than it announced. */
+    void process (std::vector<std::vector<float>>& channels, int blockLength = 0);
 
     /** The switch that the format wrapper adds; on means the host bypasses the plug-in. */
     void setBypassed (bool shouldBeBypassed);
