@@ -102,8 +102,8 @@ namespace
 
                 if (c == '&')
                 {
-                    if (! reference())
-                        return Verdict::malformedReference;
+                    if (const auto verdict = reference(); verdict != Verdict::safe)
+                        return verdict;
                 }
                 else if (c != '<')
                 {
@@ -122,6 +122,7 @@ namespace
         std::string_view text;
         std::size_t pos = 0;
         int depth = 0;
+        int references = 0;
 
         bool atEnd() const { return pos >= text.size(); }
         char peek() const { return atEnd() ? '\0' : text[pos]; }
@@ -151,9 +152,17 @@ namespace
             return true;
         }
 
-        /** At an '&': moves past a complete reference, or returns false. Without a document
-            type only the five predefined entities exist. */
-        bool reference()
+        /** At an '&': moves past a complete reference. Without a document type only the five
+            predefined entities exist. */
+        Verdict reference()
+        {
+            if (++references > maxReferences)
+                return Verdict::tooManyReferences;
+
+            return completeReference() ? Verdict::safe : Verdict::malformedReference;
+        }
+
+        bool completeReference()
         {
             ++pos;
 
@@ -240,7 +249,7 @@ namespace
 
             skipName();
 
-            for (;;)
+            for (int attributes = 0;; ++attributes)
             {
                 skipSpace();
 
@@ -259,6 +268,9 @@ namespace
 
                 if (! isNameChar (peek()))
                     return Verdict::malformedMarkup;
+
+                if (attributes == maxAttributesPerElement)
+                    return Verdict::tooWide;
 
                 skipName();
                 skipSpace();
@@ -290,8 +302,8 @@ namespace
 
                 if (text[pos] != '&')
                     ++pos;
-                else if (! reference())
-                    return Verdict::malformedReference;
+                else if (const auto verdict = reference(); verdict != Verdict::safe)
+                    return verdict;
             }
 
             if (atEnd())

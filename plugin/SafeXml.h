@@ -22,6 +22,16 @@ namespace SafeXml
     levels (a root and its children); the rest is margin for hand-edited files. */
 inline constexpr int maxDepth = 32;
 
+/** The most attributes one element may carry. The plug-in's own elements carry at most ten
+    (a theme's root); the framework's parser and value trees look up every attribute among
+    those before it, so the cost of a wide element grows with the square of its width. */
+inline constexpr int maxAttributesPerElement = 64;
+
+/** The most character and entity references a document may hold. The plug-in writes a few
+    (a name with "&" or quotes); the framework's parser rebuilds the text around each one, so
+    their cost grows faster than their number. */
+inline constexpr int maxReferences = 1024;
+
 /** Whether the bytes, up to the first zero byte or numBytes, are well-formed UTF-8: every
     sequence complete, no overlong form, no surrogate, nothing beyond U+10FFFF. (The framework's
     own check lets a lead byte swallow the terminating zero, after which its strings read past
@@ -41,6 +51,8 @@ enum class Verdict
     processingInstruction, ///< "<?" anywhere but the leading XML declaration
     malformedReference, ///< an "&" that does not begin a complete reference
     tooDeep, ///< elements nested deeper than maxDepth
+    tooWide, ///< an element with more than maxAttributesPerElement attributes
+    tooManyReferences, ///< more than maxReferences references in the document
     malformedMarkup ///< a tag, comment or section that is not well-formed or never ends
 };
 
@@ -48,8 +60,9 @@ enum class Verdict
     as the parser skips them; everything else must be plain well-formed markup: tags with
     quoted attributes and no "<" inside them, complete references (the five predefined
     entities, "&#" and 1 to 12 decimal digits, or "&#x" and 1 to 8 hex digits, then ";"),
-    no processing instruction after the declaration, no declaration of any kind, and no
-    element deeper than maxDepth. */
+    no processing instruction after the declaration, no declaration of any kind, no element
+    deeper than maxDepth or with more than maxAttributesPerElement attributes, and no more
+    than maxReferences references. */
 Verdict checkUtf8 (std::string_view utf8);
 
 /** checkUtf8() on the text's UTF-8 form. */

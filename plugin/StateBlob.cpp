@@ -13,7 +13,8 @@ constexpr int headerSize = 8;
 
 juce::String extractText (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= headerSize || juce::ByteOrder::littleEndianInt (data) != blobMark)
+    if (data == nullptr || sizeInBytes <= headerSize || sizeInBytes > maxBytes
+        || juce::ByteOrder::littleEndianInt (data) != blobMark)
         return {};
 
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));

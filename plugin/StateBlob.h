@@ -15,10 +15,12 @@ namespace StateBlob
     the text is not valid UTF-8. */
 juce::String extractText (const void* data, int sizeInBytes);
 
-/** The largest blob read from a file (kavro-render's --load-state). A saved state is a few
-    hundred bytes. */
-inline constexpr int maxFileBytes = 1 << 20;
+/** The largest blob that is read at all, from a host or a file (kavro-render's --load-state).
+    A saved state is a few hundred bytes; a host that hands over megabytes would otherwise
+    wait for the parser while the session opens. */
+inline constexpr int maxBytes = 64 * 1024;
 
-/** Decodes and parses the blob; null for anything malformed or refused. */
+/** Decodes and parses the blob; null for anything malformed, larger than maxBytes, or
+    refused by the gate. */
 std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes);
 } // namespace StateBlob

@@ -142,6 +142,73 @@ TEST (SafeXml, NestingIsLimitedWithoutRecursion)
     EXPECT_TRUE (refused);
 }
 
+TEST (SafeXml, WidthAndReferencesAreLimited)
+{
+    const auto element = [] (int attributes)
+    {
+        std::string s = "<K";
+
+        for (int i = 0; i < attributes; ++i)
+            s += " a" + std::to_string (i) + "=\"1\"";
+
+        return s + "/>";
+    };
+
+    EXPECT_EQ (SafeXml::checkUtf8 (element (SafeXml::maxAttributesPerElement)), Verdict::safe);
+    EXPECT_EQ (SafeXml::checkUtf8 (element (SafeXml::maxAttributesPerElement + 1)), Verdict::tooWide);
+    EXPECT_EQ (SafeXml::checkUtf8 (repeated (element (SafeXml::maxAttributesPerElement), 4)), Verdict::safe)
+        << "the limit is per element";
+
+    // References are counted over the whole document, in attributes and in text alike.
+    const auto refs = [] (size_t n) { return repeated ("&#65536;", n); };
+    const auto limit = (size_t) SafeXml::maxReferences;
+    EXPECT_EQ (SafeXml::checkUtf8 ("<K a=\"" + refs (limit) + "\"/>"), Verdict::safe);
+    EXPECT_EQ (SafeXml::checkUtf8 ("<K a=\"" + refs (limit + 1) + "\"/>"), Verdict::tooManyReferences);
+    EXPECT_EQ (SafeXml::checkUtf8 ("<K a=\"" + refs (limit / 2) + "\">" + refs (limit / 2 + 1) + "</K>"),
+               Verdict::tooManyReferences);
+}
+
+// Wide session blobs froze the host that opened the session: 50,000 references in one
+// attribute took seconds, 80,000 attribute names about as long. Nothing that cannot be ours
+// reaches the parser: too large, too wide or too many references, the blob changes nothing.
+TEST (SafeXml, WideSessionBlobChangesNothing)
+{
+    const std::string head = "<KAVRO uiW=\"800\" uiH=\"480\"><PARAM id=\"trim\" value=\"6\"";
+    const auto manyNames = [] (int n)
+    {
+        std::string s;
+
+        for (int i = 0; i < n; ++i)
+            s += " n" + std::to_string (i) + "=\"\"";
+
+        return s;
+    };
+
+    const std::string blobs[] = {
+        head + " x=\"" + repeated ("&#65536;", 50'000) + "\"/></KAVRO>", // 400 kB: too large
+        head + manyNames (80'000) + "/></KAVRO>", // 880 kB: too large
+        head + " x=\"" + repeated ("&#65536;", 4'000) + "\"/></KAVRO>", // within size, too many references
+        head + manyNames (2'000) + "/></KAVRO>", // within size, too wide
+    };
+
+    for (const auto& text : blobs)
+    {
+        SCOPED_TRACE (text.size());
+        const auto blob = blobFromText (text);
+        KavroAudioProcessor processor;
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (processor.trimParam->get(), 0.0f);
+        EXPECT_EQ (processor.uiW.load(), 0);
+    }
+
+    // The same document within every limit is restored.
+    const auto blob = blobFromText (head + manyNames (10) + " x=\"" + repeated ("&amp;", 100) + "\"/></KAVRO>");
+    KavroAudioProcessor processor;
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (processor.trimParam->get(), 6.0f);
+    EXPECT_EQ (processor.uiW.load(), 800);
+}
+
 // A deep session blob overflowed the stack of the thread restoring it (the host crashed
 // opening the session), and somewhat less deep ones took many seconds.
 TEST (SafeXml, DeepSessionBlobChangesNothing)

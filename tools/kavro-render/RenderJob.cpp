@@ -226,7 +226,7 @@ juce::String RenderJob::setUpProcessor()
         if (! OutsideFile::isRegularFile (file))
             return "cannot read state file " + quoted (file) + (file.exists() ? ": not a regular file" : "");
 
-        const auto state = OutsideFile::read (file, StateBlob::maxFileBytes);
+        const auto state = OutsideFile::read (file, StateBlob::maxBytes);
 
         if (! state)
             return "cannot read state file " + quoted (file) + ": unreadable, or larger than any saved state";
