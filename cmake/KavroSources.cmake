@@ -22,6 +22,7 @@ set(KAVRO_SOURCES
 
 # Look and controls, user settings, palette and theme files.
 list(APPEND KAVRO_SOURCES
+    plugin/SettingsFile.cpp
     plugin/UserSettings.cpp
     ui/BoldFont.cpp
     ui/TurquesaLookAndFeel.cpp

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "OutsideFile.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace OutsideFile
 {
@@ -12,6 +17,22 @@ namespace
     {
         return std::filesystem::u8path (file.getFullPathName().toStdString());
     }
+
+    /** Closes the descriptor when it goes. */
+    struct Descriptor
+    {
+        explicit Descriptor (int d)
+            : fd (d) {}
+        ~Descriptor()
+        {
+            if (fd >= 0)
+                ::close (fd);
+        }
+        Descriptor (const Descriptor&) = delete;
+        Descriptor& operator= (const Descriptor&) = delete;
+
+        const int fd;
+    };
 } // namespace
 
 bool isRegularFile (const juce::File& file)
@@ -22,26 +43,54 @@ bool isRegularFile (const juce::File& file)
 
 std::optional<juce::MemoryBlock> read (const juce::File& file, juce::int64 maxBytes)
 {
-    if (! isRegularFile (file))
+    if (file == juce::File())
         return std::nullopt;
 
-    std::error_code error;
-    const auto size = std::filesystem::file_size (toPath (file), error);
+    // One open, and everything after it goes through that descriptor: what is checked is what
+    // is read, even if the name is made to point elsewhere meanwhile. Opening without waiting
+    // keeps a pipe from blocking here; it is then refused as no regular file.
+    const Descriptor in { ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) };
+    struct stat info
+    {
+    };
 
-    if (error || size > static_cast<std::uintmax_t> (maxBytes))
+    if (in.fd < 0 || ::fstat (in.fd, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size > maxBytes)
         return std::nullopt;
 
-    juce::MemoryBlock data;
-    juce::FileInputStream in (file);
+    // Read up to one byte past the limit, in case the file grew after it was measured.
+    juce::MemoryBlock data ((size_t) info.st_size + 1);
+    size_t filled = 0;
 
-    if (! in.openedOk())
+    for (;;)
+    {
+        if (filled == data.getSize())
+        {
+            if ((juce::int64) filled > maxBytes)
+                return std::nullopt;
+
+            data.setSize (juce::jmin<size_t> (filled * 2 + 64, (size_t) maxBytes + 1));
+        }
+
+        const auto got = ::read (in.fd, static_cast<char*> (data.getData()) + filled, data.getSize() - filled);
+
+        if (got == 0)
+            break;
+
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+
+            return std::nullopt;
+        }
+
+        filled += (size_t) got;
+    }
+
+    if ((juce::int64) filled > maxBytes)
         return std::nullopt;
 
-    in.readIntoMemoryBlock (data, static_cast<ssize_t> (maxBytes + 1));
-
-    if (in.getStatus().failed() || static_cast<juce::int64> (data.getSize()) > maxBytes)
-        return std::nullopt;
-
+    data.setSize (filled);
     return data;
 }
 } // namespace OutsideFile

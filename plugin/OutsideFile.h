@@ -18,7 +18,8 @@ namespace OutsideFile
 bool isRegularFile (const juce::File& file);
 
 /** The whole content of a regular file of at most maxBytes; nothing for anything else,
-    a larger file, or a failed read. The read itself stops one byte past the limit, in case
-    the file grows after its size was checked. */
+    a larger file, or a failed read. The file is opened once and checked and read through
+    that one descriptor, so a name swapped in between cannot slip anything past the check.
+    The read stops one byte past the limit, in case the file grows after it was measured. */
 std::optional<juce::MemoryBlock> read (const juce::File& file, juce::int64 maxBytes);
 } // namespace OutsideFile

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "UserSettings.h"
 
-#include "OutsideFile.h"
-#include "SafeXml.h"
+#include "SettingsFile.h"
 
 #include <juce_core/juce_core.h>
 
@@ -45,42 +44,10 @@ juce::PropertiesFile::Options UserSettings::fileOptions() const
     return options;
 }
 
-namespace
-{
-/** The framework's reader trusts the file: it blocks on a pipe, reads a device such as
-    /dev/zero until memory runs out, runs past the end of text that is not well-formed UTF-8,
-    loops on a processing instruction after the declaration and overflows the stack on a
-    deeply nested document. A settings file like that is damaged: move it aside (a link is
-    moved, never what it points to), so reading sees no keys and the next write makes a
-    well-formed file. */
-void setAsideIfDamaged (const juce::File& file)
-{
-    constexpr juce::int64 largestSettingsFile = 1 << 20;
-
-    // A folder in its place is left alone: the framework reads it as a file without keys.
-    if (file.isDirectory() || (! file.exists() && ! file.isSymbolicLink()))
-        return;
-
-    // The file is XML text, which never holds a NUL byte. The framework also reads its own
-    // binary form (a file beginning "PROP" or "CROP"), whose strings are taken unchecked, so
-    // a file with a NUL is set aside like any other damage.
-    if (const auto bytes = OutsideFile::read (file, largestSettingsFile);
-        bytes
-        && SafeXml::isPlainUtf8Text (bytes->getData(), bytes->getSize())
-        && SafeXml::isSafeForXmlParser (bytes->toString()))
-        return;
-
-    const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
-
-    if (! file.moveFileTo (aside))
-        file.deleteFile();
-}
-} // namespace
-
 std::unique_ptr<juce::PropertiesFile> UserSettings::openFile() const
 {
     const auto options = fileOptions();
-    setAsideIfDamaged (options.getDefaultFile());
+    SettingsFile::setAsideIfDamaged (options.getDefaultFile());
     return std::make_unique<juce::PropertiesFile> (options);
 }
 

@@ -17,15 +17,10 @@ using namespace edtest;
 
 namespace
 {
-/** The framework's Standalone wrapper keeps its settings, the plug-in's state among them (the
-    key "filterState", base64), in the application's properties file under ~/.config. */
+/** The plug-in's state as the Standalone saved it when it quit. */
 std::unique_ptr<juce::XmlElement> savedPluginState()
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = Identity::name;
-    options.filenameSuffix = ".settings";
-    options.folderName = "~/.config";
-    juce::PropertiesFile settings (options);
+    juce::PropertiesFile settings (StandaloneApp::settingsOptions());
 
     juce::MemoryBlock blob;
 

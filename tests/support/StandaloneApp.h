@@ -45,6 +45,17 @@ public:
         return ::testing::AssertionFailure() << "the editor did not paint";
     }
 
+    /** The framework's standalone keeps its settings (audio set-up, and the plug-in's state
+        under the key "filterState", base64) in a properties file under ~/.config. */
+    static juce::PropertiesFile::Options settingsOptions()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = Identity::name;
+        options.filenameSuffix = ".settings";
+        options.folderName = "~/.config";
+        return options;
+    }
+
     /** The window as the screen shows it now. */
     juce::Image capture() const { return xscreen::captureScreen (xscreen::screenBounds (window)); }
 
