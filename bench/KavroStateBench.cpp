@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -42,11 +43,12 @@ const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><KAVRO uiW=\
                          "<PARAM id=\"trim\" value=\"-6.0\"/><PARAM id=\"invL\" value=\"1.0\"/>";
 const std::string tail = "</KAVRO>";
 
-/** Pads the document with sibling elements up to the largest blob. */
-std::string filled (const std::string& body, const std::string& sibling)
+/** Pads the document with sibling elements up to the largest blob, or the most elements. */
+std::string filled (const std::string& body, const std::string& sibling, int elementsEach = 1)
 {
     const auto room = (size_t) StateBlob::maxBytes - 9 - head.size() - tail.size() - body.size();
-    return head + body + repeated (sibling, room / sibling.size()) + tail;
+    const auto elementsLeft = (size_t) (SafeXml::maxElements - 4) / (size_t) elementsEach;
+    return head + body + repeated (sibling, std::min (room / sibling.size(), elementsLeft)) + tail;
 }
 
 std::string wideElement()
@@ -87,9 +89,10 @@ std::map<std::string, juce::MemoryBlock> blobs()
         { "accepted: elements of the most attributes", blobFromText (filled ({}, wideElement())) },
         { "accepted: only empty siblings", blobFromText (filled ({}, "<a/>")) },
         { "accepted: siblings with PARAM ids", blobFromText (filled ({}, "<PARAM id=\"trim\" value=\"1\"/>")) },
-        { "accepted: nested chains", blobFromText (filled ({}, nestedChain())) },
+        { "accepted: nested chains", blobFromText (filled ({}, nestedChain(), SafeXml::maxDepth - 1)) },
         { "refused: 50,000 references (400 kB)", blobFromText (head + "<P v=\"" + refs (50000) + "\"/>" + tail) },
         { "refused: too many references", blobFromText (head + "<P v=\"" + refs ((size_t) SafeXml::maxReferences + 1) + "\"/>" + tail) },
+        { "refused: too many elements", blobFromText (head + repeated ("<a/>", (size_t) SafeXml::maxElements) + tail) },
         { "refused: too wide", blobFromText (head + "<P" + repeated (" a=\"\"", (size_t) SafeXml::maxAttributesPerElement + 1) + "/>" + tail) },
     };
 }
@@ -127,7 +130,7 @@ public:
             if (ns.count (name) == 0)
                 names.push_back (name);
 
-            ns[name] = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier (run.time_unit) * 1.0e9;
+            ns[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier (run.time_unit) * 1.0e9;
         }
     }
 

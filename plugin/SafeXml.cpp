@@ -123,6 +123,7 @@ namespace
         std::size_t pos = 0;
         int depth = 0;
         int references = 0;
+        int elements = 0;
 
         bool atEnd() const { return pos >= text.size(); }
         char peek() const { return atEnd() ? '\0' : text[pos]; }
@@ -246,6 +247,9 @@ namespace
 
             if (++depth > maxDepth)
                 return Verdict::tooDeep;
+
+            if (++elements > maxElements)
+                return Verdict::tooManyElements;
 
             skipName();
 

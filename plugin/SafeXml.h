@@ -27,6 +27,11 @@ inline constexpr int maxDepth = 32;
     those before it, so the cost of a wide element grows with the square of its width. */
 inline constexpr int maxAttributesPerElement = 64;
 
+/** The most elements a document may hold. The plug-in's documents hold a handful (a root
+    and one child per parameter or key); every element becomes a node that the readers walk
+    more than once. */
+inline constexpr int maxElements = 256;
+
 /** The most character and entity references a document may hold. The plug-in writes a few
     (a name with "&" or quotes); the framework's parser rebuilds the text around each one, so
     their cost grows faster than their number. */
@@ -53,6 +58,7 @@ enum class Verdict
     tooDeep, ///< elements nested deeper than maxDepth
     tooWide, ///< an element with more than maxAttributesPerElement attributes
     tooManyReferences, ///< more than maxReferences references in the document
+    tooManyElements, ///< more than maxElements elements in the document
     malformedMarkup ///< a tag, comment or section that is not well-formed or never ends
 };
 
@@ -62,7 +68,7 @@ enum class Verdict
     entities, "&#" and 1 to 12 decimal digits, or "&#x" and 1 to 8 hex digits, then ";"),
     no processing instruction after the declaration, no declaration of any kind, no element
     deeper than maxDepth or with more than maxAttributesPerElement attributes, and no more
-    than maxReferences references. */
+    than maxElements elements and maxReferences references. */
 Verdict checkUtf8 (std::string_view utf8);
 
 /** checkUtf8() on the text's UTF-8 form. */

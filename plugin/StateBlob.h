@@ -18,7 +18,7 @@ juce::String extractText (const void* data, int sizeInBytes);
 /** The largest blob that is read at all, from a host or a file (kavro-render's --load-state).
     A saved state is a few hundred bytes; a host that hands over megabytes would otherwise
     wait for the parser while the session opens. */
-inline constexpr int maxBytes = 64 * 1024;
+inline constexpr int maxBytes = 16 * 1024;
 
 /** Decodes and parses the blob; null for anything malformed, larger than maxBytes, or
     refused by the gate. */

@@ -132,8 +132,8 @@ TEST (SafeXml, NestingIsLimitedWithoutRecursion)
 
     EXPECT_EQ (SafeXml::checkUtf8 (nested (SafeXml::maxDepth)), Verdict::safe);
     EXPECT_EQ (SafeXml::checkUtf8 (nested (SafeXml::maxDepth + 1)), Verdict::tooDeep);
-    EXPECT_EQ (SafeXml::checkUtf8 (repeated ("<a/>", 10000)), Verdict::safe) << "siblings are not depth";
-    EXPECT_EQ (SafeXml::checkUtf8 (repeated ("<a></a>", 10000)), Verdict::safe);
+    EXPECT_EQ (SafeXml::checkUtf8 (repeated ("<a/>", SafeXml::maxElements)), Verdict::safe) << "siblings are not depth";
+    EXPECT_EQ (SafeXml::checkUtf8 (repeated ("<a></a>", SafeXml::maxElements)), Verdict::safe);
 
     // Millions of levels on a small stack: one pass, no recursion.
     bool refused = false;
@@ -159,6 +159,12 @@ TEST (SafeXml, WidthAndReferencesAreLimited)
     EXPECT_EQ (SafeXml::checkUtf8 (repeated (element (SafeXml::maxAttributesPerElement), 4)), Verdict::safe)
         << "the limit is per element";
 
+    // Elements are counted over the whole document, however they nest.
+    const auto elements = (size_t) SafeXml::maxElements;
+    EXPECT_EQ (SafeXml::checkUtf8 ("<K>" + repeated ("<a/>", elements - 1) + "</K>"), Verdict::safe);
+    EXPECT_EQ (SafeXml::checkUtf8 ("<K>" + repeated ("<a/>", elements) + "</K>"), Verdict::tooManyElements);
+    EXPECT_EQ (SafeXml::checkUtf8 ("<K>" + repeated ("<a><b/></a>", elements / 2) + "</K>"), Verdict::tooManyElements);
+
     // References are counted over the whole document, in attributes and in text alike.
     const auto refs = [] (size_t n) { return repeated ("&#65536;", n); };
     const auto limit = (size_t) SafeXml::maxReferences;
@@ -170,7 +176,7 @@ TEST (SafeXml, WidthAndReferencesAreLimited)
 
 // Wide session blobs froze the host that opened the session: 50,000 references in one
 // attribute took seconds, 80,000 attribute names about as long. Nothing that cannot be ours
-// reaches the parser: too large, too wide or too many references, the blob changes nothing.
+// reaches the parser: too large, too wide, too many elements or references, the blob changes nothing.
 TEST (SafeXml, WideSessionBlobChangesNothing)
 {
     const std::string head = "<KAVRO uiW=\"800\" uiH=\"480\"><PARAM id=\"trim\" value=\"6\"";
@@ -187,8 +193,9 @@ TEST (SafeXml, WideSessionBlobChangesNothing)
     const std::string blobs[] = {
         head + " x=\"" + repeated ("&#65536;", 50'000) + "\"/></KAVRO>", // 400 kB: too large
         head + manyNames (80'000) + "/></KAVRO>", // 880 kB: too large
-        head + " x=\"" + repeated ("&#65536;", 4'000) + "\"/></KAVRO>", // within size, too many references
-        head + manyNames (2'000) + "/></KAVRO>", // within size, too wide
+        head + " x=\"" + repeated ("&#65536;", 1'500) + "\"/></KAVRO>", // within size, too many references
+        head + manyNames (1'000) + "/></KAVRO>", // within size, too wide
+        head + "/>" + repeated ("<a/>", 300) + "</KAVRO>", // within size, too many elements
     };
 
     for (const auto& text : blobs)
