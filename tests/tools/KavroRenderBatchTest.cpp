@@ -4,6 +4,7 @@
 #include "KavroRenderFixture.h"
 
 #include "dsp/TruePeakDetector.h"
+#include "support/TruePeakOracle.h"
 
 #include <array>
 #include <limits>
@@ -34,8 +35,9 @@ double toDb (float linear)
 class KavroRenderBatch : public KavroRender
 {
 protected:
-    /** The true peak of a written file in dBTP, as the plug-in's detector reads it through
-        the framework's own file reader. */
+    /** The true peak of a written file in dBTP, read through the framework's own file reader
+        and measured by the plain form of the filter over every sample's neighbourhood, the
+        silence after the last sample included, and never below the sample peak. */
     double truePeakOf (const juce::String& name)
     {
         auto reader = readAudio (name.toRawUTF8());
@@ -47,15 +49,72 @@ protected:
         const int channels = (int) reader->numChannels;
         juce::AudioBuffer<float> buffer (channels, (int) reader->lengthInSamples);
         reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-        std::array<TruePeakDetector, 2> detectors;
-        float peak = 0.0f;
+        double peak = 0.0;
 
         for (int c = 0; c < channels; ++c)
-            peak = juce::jmax (peak, detectors[(size_t) c].measure (buffer.getReadPointer (c), buffer.getNumSamples()));
+        {
+            std::vector<float> signal (buffer.getReadPointer (c), buffer.getReadPointer (c) + buffer.getNumSamples());
+            signal.resize (signal.size() + TruePeakDetector::numTaps - 1, 0.0f);
+            peak = std::max ({ peak, oracleMaxAbs (interpolatedValues (signal), 0, signal.size()),
+                               (double) buffer.getMagnitude (c, 0, buffer.getNumSamples()) });
+        }
 
-        return toDb (peak);
+        return toDb ((float) peak);
+    }
+
+    /** The --analyze --json record of one file. */
+    juce::var analysis (const char* name)
+    {
+        const auto r = runForReport ({ "--analyze", "--json", path (name) });
+        const auto json = juce::JSON::parse (r.output);
+        EXPECT_TRUE (json.isObject()) << r.output;
+        return json["files"][0];
     }
 };
+
+// The interpolation around the last samples needs the silence after them. Unmeasured, a click
+// in the last three samples of a quiet sine was reported 19 dB too low: --target-tp -1 chose a
+// trim of +18,98 dB and the written file clipped.
+TEST_F (KavroRenderBatch, TruePeakCountsTheLastSamplesAndNeverFallsBelowTheSamplePeak)
+{
+    std::vector<float> click (48000);
+
+    for (size_t i = 0; i < click.size(); ++i)
+        click[i] = 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * 997.0 * (double) i / 48000.0);
+
+    for (size_t i = click.size() - 3; i < click.size(); ++i)
+        click[i] = (i % 2 == 0 ? 1.0f : -1.0f) * 0.708f;
+
+    writeAudio ("click.wav", { click, click }, 16);
+    writeAudio ("one-frame.wav", { { 0.5f } }, 24);
+    writeAudio ("impulse.wav", { { 0.0f, 0.9f, 0.0f, 0.0f } }, 32);
+
+    const auto r = run ({ "--target-tp", "-1", path ("click.wav"), path ("out.wav") });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_LE (truePeakOf ("out.wav"), -1.0) << r.output;
+
+    for (const auto* name : { "click.wav", "one-frame.wav", "impulse.wav", "out.wav" })
+    {
+        SCOPED_TRACE (name);
+        const auto record = analysis (name);
+        EXPECT_GE ((double) record["true_peak_dbtp"]["max"], (double) record["sample_peak_dbfs"]["max"]);
+        EXPECT_NEAR ((double) record["true_peak_dbtp"]["max"], truePeakOf (name), 1.0e-4);
+    }
+}
+
+// JSON has no infinity: a float file holding one gave "inf", and the report did not parse.
+TEST_F (KavroRenderBatch, LevelsThatAreNoNumberAreNullWithTheReason)
+{
+    const auto inf = std::numeric_limits<float>::infinity();
+    writeAudio ("inf.wav", { { 0.25f, inf, 0.25f }, { 0.0f, 0.0f, 0.0f } }, 32);
+
+    const auto record = analysis ("inf.wav");
+    const auto& samplePeaks = record["sample_peak_dbfs"];
+    EXPECT_TRUE (samplePeaks["channels"][0].isVoid());
+    EXPECT_TRUE (samplePeaks["max"].isVoid());
+    EXPECT_TRUE (samplePeaks["why_null"].toString().contains ("not a number")) << samplePeaks["why_null"].toString();
+    EXPECT_TRUE (samplePeaks["why_null"].toString().contains ("minus infinity")) << "the silent channel";
+}
 
 // The output's true peak, measured on the written file, lies at or below the target and
 // within 0.05 dB of it, at every rate and depth.

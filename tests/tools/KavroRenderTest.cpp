@@ -107,9 +107,11 @@ TEST_F (KavroRender, FloatRenderIsSampleExactAndReportsTruePeaks)
 
     const juce::String minus { juce::CharPointer_UTF8 ("\xe2\x88\x92") };
     EXPECT_TRUE (r.output.contains ("settings: trim " + minus + "6,0 dB")) << r.output;
-    EXPECT_TRUE (r.output.contains ("true peak L:   " + minus + "6,9 dBTP")) << r.output;
-    EXPECT_TRUE (r.output.contains ("true peak R:   " + minus + "12,9 dBTP")) << r.output;
-    EXPECT_TRUE (r.output.contains ("true peak max: " + minus + "6,9 dBTP")) << r.output;
+    // The signal stops near a crest (sample peak −6,9 dBFS); the step into the silence after
+    // the file rings 0,8 dB above it.
+    EXPECT_TRUE (r.output.contains ("true peak L:   " + minus + "6,1 dBTP")) << r.output;
+    EXPECT_TRUE (r.output.contains ("true peak R:   " + minus + "12,1 dBTP")) << r.output;
+    EXPECT_TRUE (r.output.contains ("true peak max: " + minus + "6,1 dBTP")) << r.output;
 }
 
 TEST_F (KavroRender, KeepsFormatAndDepthUnlessAskedForFloat)

@@ -392,13 +392,21 @@ juce::String RenderJob::render (StagedFile* audio)
             return writeError;
     }
 
+    // The interpolation around the last samples needs the samples after them, and the file
+    // ends in silence: play that silence through (none of it is written), so that every
+    // sample's neighbourhood is measured, the last ones included.
+    buffer.setSize (numChannels, TruePeakDetector::numTaps - 1);
+    buffer.clear();
+    processor.processBlock (buffer, midi);
     processor.releaseResources();
 
+    // The samples themselves are points of the waveform too: a true peak is never below the
+    // sample peak (the filter's middle tap is slightly below 1).
     for (int c = 0; c < numChannels; ++c)
-        result.truePeak[(size_t) c] = processor.editorPeak[c].load();
+        result.truePeak[(size_t) c] = juce::jmax (processor.editorPeak[c].load(), result.samplePeak[(size_t) c]);
 
-    result.truePeakMax = processor.maxPeak.load();
     result.samplePeakMax = juce::jmax (result.samplePeak[0], result.samplePeak[1]);
+    result.truePeakMax = juce::jmax (processor.maxPeak.load(), result.samplePeakMax);
 
     if (audio == nullptr)
         return {};
@@ -454,8 +462,14 @@ float RenderJob::measureFile (const juce::File& file)
         written->read (&buffer, 0, n, pos, true, channels > 1);
 
         for (int c = 0; c < channels; ++c)
-            peak = juce::jmax (peak, detectors[(size_t) c].measure (buffer.getReadPointer (c), n));
+            peak = juce::jmax (peak, detectors[(size_t) c].measure (buffer.getReadPointer (c), n), buffer.getMagnitude (c, 0, n));
     }
+
+    // The silence after the end, as in render().
+    const std::array<float, TruePeakDetector::numTaps - 1> silence {};
+
+    for (int c = 0; c < channels; ++c)
+        peak = juce::jmax (peak, detectors[(size_t) c].measure (silence.data(), (int) silence.size()));
 
     return peak;
 }

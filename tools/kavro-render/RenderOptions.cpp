@@ -75,9 +75,12 @@ juce::String RenderOptions::usage()
            "  per file: input and output paths, format, channels, sample rate, bits, frames,\n"
            "  the settings applied (with the target and the trim it chose), the true peak per\n"
            "  channel and the maximum in dBTP, the sample peak in dBFS, the result and any error.\n"
-           "  JSON numbers have a decimal point and full precision; a level of minus infinity is\n"
-           "  null, with a \"why\" field. Errors also go to standard error, one line each. A progress\n"
-           "  bar is drawn on standard error when it is a terminal.\n"
+           "  The true peak measures every sample's neighbourhood, the silence after the last\n"
+           "  sample included, and is never below the sample peak.\n"
+           "  JSON numbers have a decimal point and full precision; a level of minus infinity, or\n"
+           "  of samples that are infinite or NaN, is null, with a \"why_null\" field. Errors also\n"
+           "  go to standard error, one line each. A progress bar is drawn on standard error when\n"
+           "  it is a terminal.\n"
            "\n"
            "Exit status: 0 every file done, 1 one or more files failed, 2 bad command line.\n";
 }

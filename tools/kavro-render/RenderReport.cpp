@@ -84,17 +84,21 @@ juce::String jsonFile (const juce::File& f)
     return f == juce::File() ? juce::String ("null") : jsonString (f.getFullPathName());
 }
 
-/** Levels in dB per channel and their maximum; minus infinity (silence) is null, and then a
-    field says so. */
+/** Levels in dB per channel and their maximum; minus infinity (silence) and levels that are
+    no number (a float file holding infinities or NaN) are null, and then a field says why:
+    JSON has no infinity. */
 juce::String jsonLevels (const RenderResult& r, const std::array<float, 2>& channels, float max)
 {
-    bool anyNull = false;
-    const auto level = [&anyNull] (float linear)
+    bool silence = false, notANumber = false;
+    const auto level = [&] (float linear)
     {
-        if (linear > 0.0f)
+        if (! std::isfinite (linear))
+            notANumber = true;
+        else if (linear > 0.0f)
             return jsonNumber (decibels (linear));
+        else
+            silence = true;
 
-        anyNull = true;
         return juce::String ("null");
     };
 
@@ -106,8 +110,16 @@ juce::String jsonLevels (const RenderResult& r, const std::array<float, 2>& chan
     juce::String out;
     out << "{ \"channels\": [" << perChannel.joinIntoString (", ") << "], \"max\": " << level (max);
 
-    if (anyNull)
-        out << ", \"why_null\": \"silence: no sample above zero, so the level is minus infinity\"";
+    juce::StringArray why;
+
+    if (silence)
+        why.add ("silence: no sample above zero, so the level is minus infinity");
+
+    if (notANumber)
+        why.add ("not a number: the audio holds infinite or NaN samples");
+
+    if (! why.isEmpty())
+        out << ", \"why_null\": " << jsonString (why.joinIntoString ("; "));
 
     return out + " }";
 }
