@@ -2,6 +2,7 @@
 #include "plugin/KavroAudioProcessor.h"
 #include "plugin/SafeXml.h"
 #include "plugin/StateBlob.h"
+#include "support/StateBlobText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,25 +20,8 @@
 
 namespace
 {
-std::string repeated (const std::string& piece, size_t times)
-{
-    std::string s;
-
-    for (size_t i = 0; i < times; ++i)
-        s += piece;
-
-    return s;
-}
-
-juce::MemoryBlock blobFromText (const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.size() + 1);
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
+using testsupport::blobFromText;
+using testsupport::repeated;
 
 const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><KAVRO uiW=\"800\" uiH=\"480\">"
                          "<PARAM id=\"trim\" value=\"-6.0\"/><PARAM id=\"invL\" value=\"1.0\"/>";

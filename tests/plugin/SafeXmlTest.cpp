@@ -2,6 +2,7 @@
 // The gate in front of the XML parser, and the three readers that pass outside documents
 // through it: the session blob, the settings file and theme files.
 #include "plugin/SafeXml.h"
+#include "support/StateBlobText.h"
 #include "plugin/KavroAudioProcessor.h"
 #include "plugin/OutsideFile.h"
 #include "plugin/UserSettings.h"
@@ -21,6 +22,8 @@
 namespace
 {
 using SafeXml::Verdict;
+using testsupport::blobFromText;
+using testsupport::repeated;
 
 struct Case
 {
@@ -28,31 +31,10 @@ struct Case
     Verdict verdict;
 };
 
-std::string repeated (const std::string& piece, size_t times)
-{
-    std::string s;
-    s.reserve (piece.size() * times);
-
-    for (size_t i = 0; i < times; ++i)
-        s += piece;
-
-    return s;
-}
-
 /** A document that is nothing but nested elements after its opening, size bytes long. */
 std::string deepDocument (const std::string& opening, size_t size)
 {
     return opening + repeated ("<a>", (size - opening.size()) / 3);
-}
-
-juce::MemoryBlock blobFromText (const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.size() + 1);
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
 }
 
 /** Runs f on a thread with a 256 KiB stack, less than hosts give the threads that restore

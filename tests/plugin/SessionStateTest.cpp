@@ -2,6 +2,7 @@
 #include "plugin/KavroAudioProcessor.h"
 #include "plugin/SafeXml.h"
 #include "plugin/StateBlob.h"
+#include "support/StateBlobText.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +29,7 @@ void restore (KavroAudioProcessor& p, const juce::MemoryBlock& block)
     p.setStateInformation (block.getData(), (int) block.getSize());
 }
 
-/** A blob in the framework's form around any XML text. */
-juce::MemoryBlock blobFromText (const juce::String& xmlText)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt ((int) xmlText.getNumBytesAsUTF8() + 1);
-    out << xmlText;
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
+using testsupport::blobFromText;
 
 void setPlain (juce::RangedAudioParameter* p, float v)
 {
