@@ -27,6 +27,16 @@ ParamType* findParameter (juce::AudioProcessorValueTreeState& tree, const char* 
 
 const juce::Identifier uiWKey { "uiW" };
 const juce::Identifier uiHKey { "uiH" };
+const juce::Identifier idKey { "id" }, valueKey { "value" };
+
+/** Calls fn with each child of the state that names the parameter, in the tree's order. */
+template <typename Fn>
+void forEachChildNaming (const juce::ValueTree& state, const juce::RangedAudioParameter& param, Fn&& fn)
+{
+    for (auto child : state)
+        if (child.getProperty (idKey).toString() == param.getParameterID())
+            fn (child);
+}
 
 /** A stored editor size as the framework reads an integer (leading space, a sign, the digits
     up to the first other character), if it lies in 1 … maxStoredSize. The framework's own
@@ -249,13 +259,10 @@ void KavroAudioProcessor::writeHeldValues (juce::ValueTree& state) const
     // may set a value without telling them at once (the LV2 wrapper tells them later, off the
     // audio thread). The state saved is the value each parameter holds, as the tree would
     // write it.
-    static const juce::Identifier idKey { "id" }, valueKey { "value" };
-
     for (auto* p : getParameters())
         if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p))
-            for (auto child : state)
-                if (child.getProperty (idKey).toString() == param->getParameterID())
-                    child.setProperty (valueKey, param->convertFrom0to1 (param->getValue()), nullptr);
+            forEachChildNaming (state, *param, [param] (juce::ValueTree child)
+                                { child.setProperty (valueKey, param->convertFrom0to1 (param->getValue()), nullptr); });
 }
 
 void KavroAudioProcessor::holdRestoredValues (const juce::ValueTree& state)
@@ -264,8 +271,6 @@ void KavroAudioProcessor::holdRestoredValues (const juce::ValueTree& state)
     // value the tree itself saw, and a host may have set the parameter since without the tree
     // hearing of it yet. After a restore every parameter holds what the state holds: the last
     // child that names it, as the tree applies them.
-    static const juce::Identifier idKey { "id" }, valueKey { "value" };
-
     for (auto* p : getParameters())
     {
         auto* param = dynamic_cast<juce::RangedAudioParameter*> (p);
@@ -274,11 +279,11 @@ void KavroAudioProcessor::holdRestoredValues (const juce::ValueTree& state)
             continue;
 
         std::optional<float> restored;
-
-        for (const auto& child : state)
-            if (child.getProperty (idKey).toString() == param->getParameterID())
-                restored = child.hasProperty (valueKey) ? static_cast<float> (child.getProperty (valueKey))
-                                                        : param->convertFrom0to1 (param->getDefaultValue());
+        forEachChildNaming (state, *param, [&] (const juce::ValueTree& child)
+                            {
+                                restored = child.hasProperty (valueKey) ? static_cast<float> (child.getProperty (valueKey))
+                                                                        : param->convertFrom0to1 (param->getDefaultValue());
+                            });
 
         if (! restored)
             continue;
@@ -297,7 +302,7 @@ void KavroAudioProcessor::keepParametersMissingOrUnreadableIn (juce::ValueTree& 
     // that parameter where it is, so give it a child holding its current value. A value that
     // reads as no finite number (a damaged session's "nan") would reach the parameter as NaN
     // and the audio with it: such a parameter keeps its current value too.
-    static const juce::Identifier idKey { "id" }, valueKey { "value" }, paramType { "PARAM" };
+    static const juce::Identifier paramType { "PARAM" };
 
     for (auto* p : getParameters())
     {
@@ -312,15 +317,12 @@ void KavroAudioProcessor::keepParametersMissingOrUnreadableIn (juce::ValueTree& 
         // The framework applies every child that names the parameter, in order and whatever
         // its type, and reads each value's text again: hand it only finite numbers whose
         // exponent its reader can hold.
-        for (auto child : state)
+        forEachChildNaming (state, *param, [&] (juce::ValueTree child)
         {
-            if (child.getProperty (idKey).toString() != param->getParameterID())
-                continue;
-
             named = true;
 
             if (! child.hasProperty (valueKey))
-                continue;
+                return;
 
             const auto text = child.getProperty (valueKey).toString();
             const auto readable = withShortExponent (text);
@@ -331,7 +333,7 @@ void KavroAudioProcessor::keepParametersMissingOrUnreadableIn (juce::ValueTree& 
                 child.setProperty (valueKey, current, nullptr);
             else if (readable != text)
                 child.setProperty (valueKey, readable, nullptr);
-        }
+        });
 
         if (! named)
         {
