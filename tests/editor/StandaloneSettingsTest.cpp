@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
-// The Standalone application's own settings file, read at every start for the audio set-up
-// and the saved state, goes through the rules of the plug-in's settings file: a damaged one
-// (nested too deep, a pipe in its place) is set aside and the window appears. Before, the
-// deep file crashed every start and the pipe kept the window from ever appearing. Skipped
+// What the Standalone application reads from outside at every start. Its own settings file
+// (audio set-up and saved state) goes through the rules of the plug-in's settings file: a
+// damaged one (nested too deep, a pipe in its place) is set aside and the window appears.
+// Before, the deep file crashed every start and the pipe kept the window from ever
+// appearing. A font folder holding a name that is not UTF-8 corrupted the heap. Skipped
 // unless KAVRO_TEST_ON_SCREEN is set (ctest's editor.on_screen).
 #include "support/StandaloneApp.h"
 #include "support/XScreen.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include <sys/stat.h>
@@ -70,4 +73,25 @@ TEST_F (StandaloneSettingsOnScreen, DamagedSettingsFileIsSetAsideAndTheWindowApp
         EXPECT_TRUE (juce::PropertiesFile (StandaloneApp::settingsOptions()).isValidFile());
         EXPECT_TRUE (settings.existsAsFile());
     }
+}
+
+TEST_F (StandaloneSettingsOnScreen, FontFolderWithANameThatIsNotUtf8)
+{
+    // The framework lists the fonts of JUCE_FONT_PATH at start-up; a Latin-1 name among them
+    // ("Sans \xe0 moi.ttf") overran the heap (free(): invalid next size).
+    namespace fs = std::filesystem;
+    const auto fonts = fs::path (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName().toStdString()) / "fonts";
+    fs::create_directories (fonts);
+    const fs::path dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    fs::copy_file (dejaVu, fonts / "DejaVuSans.ttf", fs::copy_options::overwrite_existing);
+    fs::copy_file (dejaVu, fonts / "Sans \xe0 moi tr\xe8s gras.ttf", fs::copy_options::overwrite_existing);
+
+    setenv ("JUCE_FONT_PATH", fonts.c_str(), 1);
+    StandaloneApp app;
+    const auto started = app.start();
+    const auto quit = started ? app.quit() : ::testing::AssertionFailure();
+    unsetenv ("JUCE_FONT_PATH");
+
+    EXPECT_TRUE (started);
+    EXPECT_TRUE (quit);
 }
