@@ -57,20 +57,13 @@ std::optional<juce::MemoryBlock> read (const juce::File& file, juce::int64 maxBy
     if (in.fd < 0 || ::fstat (in.fd, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size > maxBytes)
         return std::nullopt;
 
-    // Read up to one byte past the limit, in case the file grew after it was measured.
+    // Room for one byte more than measured: a file that grows while it is read is not the file
+    // that was checked.
     juce::MemoryBlock data ((size_t) info.st_size + 1);
     size_t filled = 0;
 
     for (;;)
     {
-        if (filled == data.getSize())
-        {
-            if ((juce::int64) filled > maxBytes)
-                return std::nullopt;
-
-            data.setSize (juce::jmin<size_t> (filled * 2 + 64, (size_t) maxBytes + 1));
-        }
-
         const auto got = ::read (in.fd, static_cast<char*> (data.getData()) + filled, data.getSize() - filled);
 
         if (got == 0)
@@ -85,10 +78,10 @@ std::optional<juce::MemoryBlock> read (const juce::File& file, juce::int64 maxBy
         }
 
         filled += (size_t) got;
-    }
 
-    if ((juce::int64) filled > maxBytes)
-        return std::nullopt;
+        if (filled == data.getSize())
+            return std::nullopt;
+    }
 
     data.setSize (filled);
     return data;

@@ -20,6 +20,6 @@ bool isRegularFile (const juce::File& file);
 /** The whole content of a regular file of at most maxBytes; nothing for anything else,
     a larger file, or a failed read. The file is opened once and checked and read through
     that one descriptor, so a name swapped in between cannot slip anything past the check.
-    The read stops one byte past the limit, in case the file grows after it was measured. */
+    A file that grows while it is read is refused too. */
 std::optional<juce::MemoryBlock> read (const juce::File& file, juce::int64 maxBytes);
 } // namespace OutsideFile
