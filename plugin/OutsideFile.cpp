@@ -46,10 +46,15 @@ std::optional<juce::MemoryBlock> read (const juce::File& file, juce::int64 maxBy
     if (file == juce::File())
         return std::nullopt;
 
+    return read (file.getFullPathName().toRawUTF8(), maxBytes);
+}
+
+std::optional<juce::MemoryBlock> read (const char* path, juce::int64 maxBytes)
+{
     // One open, and everything after it goes through that descriptor: what is checked is what
     // is read, even if the name is made to point elsewhere meanwhile. Opening without waiting
     // keeps a pipe from blocking here; it is then refused as no regular file.
-    const Descriptor in { ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) };
+    const Descriptor in { ::open (path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) };
     struct stat info
     {
     };

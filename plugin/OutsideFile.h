@@ -22,4 +22,7 @@ bool isRegularFile (const juce::File& file);
     that one descriptor, so a name swapped in between cannot slip anything past the check.
     A file that grows while it is read is refused too. */
 std::optional<juce::MemoryBlock> read (const juce::File& file, juce::int64 maxBytes);
+
+/** The same, for a name given as the system's bytes (which need not be UTF-8). */
+std::optional<juce::MemoryBlock> read (const char* path, juce::int64 maxBytes);
 } // namespace OutsideFile

@@ -290,7 +290,8 @@ TEST_F (KavroRender, FailedWriteChangesNoFile)
 }
 
 // A file cut short went unnoticed: cut inside its chunk headers it rendered as no samples,
-// cut inside its audio it was padded with silence, and both runs said they were done.
+// cut inside its audio it was padded with silence, and both runs said they were done. Now
+// the first is no audio file at all and the others say what the header promised.
 TEST_F (KavroRender, TruncatedInputIsAnError)
 {
     for (const auto* extension : { "wav", "aiff" })
@@ -312,7 +313,7 @@ TEST_F (KavroRender, TruncatedInputIsAnError)
             const char* message;
         };
 
-        for (const auto& cut : { Cut { dataStart - 4, "cut short" },
+        for (const auto& cut : { Cut { dataStart - 4, "cannot read" },
                                  Cut { dataStart + 1000, "cut short: its header promises 4000 samples" },
                                  Cut { whole.getSize() - 1, "cut short" } })
         {

@@ -31,7 +31,7 @@ float RenderBatch::trimForTarget (double measuredDb, double targetDb)
     return (float) juce::jlimit ((double) Parameters::trim.minimum, (double) Parameters::trim.maximum, steps * (double) Parameters::trim.step);
 }
 
-RenderResult RenderBatch::runOne (const juce::File& input, std::optional<float> trim, std::optional<double> ceiling, bool* overshot)
+RenderResult RenderBatch::runOne (const BytePath& input, std::optional<float> trim, std::optional<double> ceiling, bool* overshot)
 {
     RenderJob job (options, input, options.outputFor (input), trim);
     job.truePeakCeiling = ceiling;
@@ -49,7 +49,7 @@ RenderResult RenderBatch::runOne (const juce::File& input, std::optional<float> 
     return result;
 }
 
-RenderResult RenderBatch::renderToTarget (const juce::File& input, float trim, bool mayLower)
+RenderResult RenderBatch::renderToTarget (const BytePath& input, float trim, bool mayLower)
 {
     for (int attempt = 1;; ++attempt)
     {
@@ -79,7 +79,7 @@ std::vector<RenderResult> RenderBatch::run()
     // First the true peak of every file at the other settings, with the trim at 0 dB.
     RenderOptions measuring (options);
     measuring.analyzeOnly = true;
-    measuring.saveState = juce::File();
+    measuring.saveState = BytePath();
     std::vector<RenderResult> measured;
 
     for (const auto& input : options.inputs)
@@ -100,12 +100,12 @@ std::vector<RenderResult> RenderBatch::run()
         if (measured[i].error.isNotEmpty())
         {
             results.push_back (measured[i]);
-            results.back().output = options.outputFor (options.inputs[(int) i]);
+            results.back().output = options.outputFor (options.inputs[i]);
             continue;
         }
 
         const double from = options.sameGain ? loudest : decibels (measured[i].truePeakMax);
-        results.push_back (renderToTarget (options.inputs[(int) i], trimForTarget (from, *options.targetTruePeak), ! options.sameGain));
+        results.push_back (renderToTarget (options.inputs[i], trimForTarget (from, *options.targetTruePeak), ! options.sameGain));
     }
 
     return results;

@@ -17,7 +17,7 @@ public:
     explicit RenderBatch (const RenderOptions& options);
 
     /** Called as work goes on: the input, the share of it done (0 to 1). */
-    std::function<void (const juce::File&, double)> onProgress;
+    std::function<void (const BytePath&, double)> onProgress;
 
     std::vector<RenderResult> run();
 
@@ -27,8 +27,8 @@ public:
 
 private:
     /** One input's job; with a ceiling in dBTP, overshot tells whether the output stayed above it. */
-    RenderResult runOne (const juce::File& input, std::optional<float> trim, std::optional<double> ceiling, bool* overshot);
-    RenderResult renderToTarget (const juce::File& input, float trim, bool mayLower);
+    RenderResult runOne (const BytePath& input, std::optional<float> trim, std::optional<double> ceiling, bool* overshot);
+    RenderResult renderToTarget (const BytePath& input, float trim, bool mayLower);
 
     const RenderOptions& options;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "RenderJob.h"
 
-#include "SampleConversion.h"
+#include "SoundFileWriter.h"
 
 #include "dsp/TruePeakDetector.h"
 #include "plugin/Identity.h"
@@ -10,14 +10,14 @@
 #include "plugin/StateBlob.h"
 
 #include <array>
+#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
 #include <limits>
-#include <optional>
-#include <system_error>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -26,45 +26,47 @@ void setPlain (juce::RangedAudioParameter& param, float value)
     param.setValueNotifyingHost (param.convertTo0to1 (value));
 }
 
-juce::String quoted (const juce::File& f)
+juce::String quoted (const BytePath& f)
 {
-    return "'" + f.getFullPathName() + "'";
+    return "'" + f.text() + "'";
 }
 
-std::filesystem::path toPath (const juce::File& f)
+/** Why a new file cannot be put at this name, or nothing: its folder must exist, and
+    whatever is there already must be a regular file (or a link to one), never a folder,
+    device or pipe. */
+juce::String whyNotReplaceable (const BytePath& f)
 {
-    return std::filesystem::u8path (f.getFullPathName().toStdString());
-}
+    const auto where = f.resolved();
 
-/** The same file under any name: the same path once "." and ".." are resolved, or the same
-    file on disk (through a symbolic link, or a hard link). */
-bool isSameFile (const juce::File& a, const juce::File& b)
-{
-    if (a == juce::File() || b == juce::File())
-        return false;
+    if (! where)
+        return "no such folder";
 
-    std::error_code error;
-    return a == b || (std::filesystem::equivalent (toPath (a), toPath (b), error) && ! error);
-}
+    struct stat s {};
 
-/** Why a new file cannot be put at this path, or nothing: whatever is there already must be
-    a regular file (or a link to one), never a folder, device or pipe. */
-juce::String whyNotReplaceable (const juce::File& f)
-{
-    std::error_code error;
-    const auto status = std::filesystem::status (toPath (f), error);
+    if (stat (where->c_str(), &s) != 0)
+        return errno == ENOENT ? juce::String() : juce::String ("it cannot be examined");
 
-    if (! std::filesystem::exists (status) || std::filesystem::is_regular_file (status))
+    if (S_ISREG (s.st_mode))
         return {};
 
-    return std::filesystem::is_directory (status) ? "it is a folder" : "it is not a regular file";
+    return S_ISDIR (s.st_mode) ? "it is a folder" : "it is not a regular file";
+}
+
+/** Every channel of a piece of audio, from a given frame on. */
+std::array<float*, 2> from (std::vector<float>& samples, int channels, int frame)
+{
+    std::array<float*, 2> pointers {};
+
+    for (int c = 0; c < channels; ++c)
+        pointers[(size_t) c] = samples.data() + (size_t) c * (size_t) RenderJob::framesPerRead + (size_t) frame;
+
+    return pointers;
 }
 } // namespace
 
-RenderJob::RenderJob (const RenderOptions& o, const juce::File& in, const juce::File& out, std::optional<float> trim)
+RenderJob::RenderJob (const RenderOptions& o, const BytePath& in, const BytePath& out, std::optional<float> trim)
     : options (o), input (in), output (out), trimOverride (trim)
 {
-    formats.registerBasicFormats();
     result.input = input;
     result.output = output;
     result.blockSize = options.blockSize;
@@ -78,21 +80,22 @@ RenderResult RenderJob::run()
         return result;
     };
 
-    for (const auto step : { &RenderJob::checkPaths, &RenderJob::openInput, &RenderJob::setUpProcessor, &RenderJob::chooseOutputFormat })
+    for (const auto step : { &RenderJob::openInput, &RenderJob::checkPaths, &RenderJob::setUpProcessor, &RenderJob::chooseOutputFormat })
         if (auto error = (this->*step)(); error.isNotEmpty())
             return fail (error);
 
     std::optional<StagedFile> audio, state;
 
-    if (output != juce::File())
-        audio.emplace (output);
+    if (! output.isEmpty())
+        if (! audio.emplace (output).isOpen())
+            return fail ("cannot write " + quoted (output) + ": " + audio->whyNotOpen());
 
     if (auto error = render (audio ? &*audio : nullptr); error.isNotEmpty())
         return fail (error);
 
     if (truePeakCeiling)
     {
-        const auto peak = audio ? measureFile (audio->getTemporaryFile()) : result.truePeakMax;
+        const auto peak = audio ? measureFile (*audio) : result.truePeakMax;
 
         if (decibels (peak) > *truePeakCeiling)
         {
@@ -102,7 +105,7 @@ RenderResult RenderJob::run()
         }
     }
 
-    if (audio && options.saveState != juce::File())
+    if (audio && ! options.saveState.isEmpty())
         if (auto error = writeState (state.emplace (options.saveState)); error.isNotEmpty())
             return fail (error);
 
@@ -116,25 +119,47 @@ RenderResult RenderJob::run()
     return result;
 }
 
+juce::String RenderJob::openInput()
+{
+    juce::String why;
+    reader = SoundFileReader::open (input, why);
+
+    if (reader == nullptr)
+        return "cannot read " + quoted (input) + ": " + why;
+
+    numChannels = reader->getChannels();
+    result.format = reader->getFormatName();
+    result.channels = numChannels;
+    result.sampleRate = reader->getSampleRate();
+    result.bits = reader->getBits();
+    result.isFloat = reader->isFloat();
+    result.frames = reader->getFrames();
+
+    if (const auto promised = reader->getPromisedFrames())
+        return quoted (input) + " is cut short: its header promises "
+               + (*promised > 0 ? juce::String (*promised) + " samples" : juce::String ("more sound data"))
+               + ", the file holds " + juce::String (reader->getFrames()) + "; nothing was written";
+
+    if (numChannels != 1 && numChannels != 2)
+        return "KAVRO takes mono or stereo audio; '" + input.fileNameText() + "' has " + juce::String (numChannels) + " channels";
+
+    return {};
+}
+
 juce::String RenderJob::checkPaths()
 {
-    if (! input.exists())
-        return "cannot read " + quoted (input) + ": no such file";
-
-    if (! OutsideFile::isRegularFile (input))
-        return "cannot read " + quoted (input) + ": not a regular file";
-
-    if (output == juce::File())
+    if (output.isEmpty())
         return {};
 
     struct Named
     {
-        juce::File file;
+        BytePath file;
         juce::String what;
     };
 
     // Nothing is written over an input of the run: this file, the other files of the batch,
     // or the loaded state; the state may be saved over the one it was loaded from, though.
+    // Names are compared where the system puts them, existing or not.
     std::vector<Named> inputs { { input, "the input" } };
 
     for (const auto& other : options.inputs)
@@ -146,67 +171,20 @@ juce::String RenderJob::checkPaths()
     for (const auto& [target, sources] : { std::pair { Named { output, "the output" }, outputInputs },
                                            std::pair { Named { options.saveState, "the state file" }, inputs } })
     {
-        if (target.file == juce::File())
+        if (target.file.isEmpty())
             continue;
 
         for (const auto& source : sources)
-            if (isSameFile (target.file, source.file))
+            if (BytePath::sameFile (target.file, source.file))
                 return target.what + " " + quoted (target.file) + " is " + source.what + "; kavro-render never writes over its input";
 
         if (const auto why = whyNotReplaceable (target.file); why.isNotEmpty())
-            return "cannot write " + quoted (target.file) + ": " + why;
+            return (target.file == output ? "cannot write " : "cannot write state file ") + quoted (target.file) + ": " + why;
     }
 
-    if (isSameFile (output, options.saveState))
+    if (BytePath::sameFile (output, options.saveState))
         return "the output and the state file are the same file " + quoted (output);
 
-    return {};
-}
-
-juce::String RenderJob::openInput()
-{
-    // Each format reads through a watched stream of its own, so that only the reads of the
-    // format that takes the file count.
-    for (auto* format : formats)
-    {
-        auto file = std::make_unique<juce::FileInputStream> (input);
-
-        if (! file->openedOk())
-            return "cannot read " + quoted (input);
-
-        auto stream = std::make_unique<WatchedInputStream> (std::move (file));
-
-        if (auto* r = format->createReaderFor (stream.get(), false))
-        {
-            watched = stream.release();
-            reader.reset (r);
-            checkLength = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr
-                          || dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr;
-            break;
-        }
-    }
-
-    if (reader == nullptr)
-        return "cannot read " + quoted (input) + ": not an audio file in a known format";
-
-    // A header cut short reads as a file without samples.
-    if (checkLength && watched->ranShort() && reader->lengthInSamples == 0)
-        return quoted (input) + " is cut short inside its header; nothing was written";
-
-    watched->forgetShortReads();
-    numChannels = (int) reader->numChannels;
-    result.format = reader->getFormatName();
-    result.channels = numChannels;
-    result.sampleRate = reader->sampleRate;
-    result.bits = (int) reader->bitsPerSample;
-
-    if (numChannels != 1 && numChannels != 2)
-        return "KAVRO takes mono or stereo audio; '" + input.getFileName() + "' has " + juce::String (numChannels) + " channels";
-
-    if (reader->sampleRate <= 0.0 || reader->lengthInSamples < 0)
-        return "cannot read " + quoted (input) + ": no valid sample rate or length";
-
-    result.frames = reader->lengthInSamples;
     return {};
 }
 
@@ -221,12 +199,17 @@ juce::String RenderJob::setUpProcessor()
     if (! processor.setBusesLayout (layout))
         return "the plug-in refused a " + juce::String (numChannels) + "-channel layout";
 
-    if (const auto& file = options.loadState; file != juce::File())
+    if (const auto& file = options.loadState; ! file.isEmpty())
     {
-        if (! OutsideFile::isRegularFile (file))
-            return "cannot read state file " + quoted (file) + (file.exists() ? ": not a regular file" : "");
+        struct stat s {};
 
-        const auto state = OutsideFile::read (file, StateBlob::maxBytes);
+        if (stat (file.c_str(), &s) != 0)
+            return "cannot read state file " + quoted (file);
+
+        if (! S_ISREG (s.st_mode))
+            return "cannot read state file " + quoted (file) + ": not a regular file";
+
+        const auto state = OutsideFile::read (file.c_str(), StateBlob::maxBytes);
 
         if (! state)
             return "cannot read state file " + quoted (file) + ": unreadable, or larger than any saved state";
@@ -261,24 +244,10 @@ juce::String RenderJob::setUpProcessor()
 
 juce::String RenderJob::chooseOutputFormat()
 {
-    // The input's format and depth, or 32-bit float WAV on request.
-    outputBits = (int) reader->bitsPerSample;
-
-    if (options.floatOutput)
-    {
-        outputFormat = formats.findFormatForFileExtension ("wav");
-        outputBits = 32;
-    }
-    else
-    {
-        for (auto* f : formats)
-            if (f->getFormatName() == reader->getFormatName())
-                outputFormat = f;
-    }
-
-    if (output != juce::File() && (outputFormat == nullptr || ! outputFormat->getPossibleBitDepths().contains (outputBits)))
-        return "cannot write " + reader->getFormatName() + " at " + juce::String (outputBits) + " bits (try --float)";
-
+    // The input's format, encoding and depth, or 32-bit float WAV on request.
+    outputFormat = options.floatOutput ? (SF_FORMAT_WAV | SF_FORMAT_FLOAT) : reader->getFormat();
+    result.outputFormat = SoundFileReader::formatName (outputFormat);
+    result.outputBits = SoundFileReader::bitsOf (outputFormat, result.outputIsFloat);
     return {};
 }
 
@@ -291,113 +260,77 @@ bool RenderJob::isNeutral() const
 juce::String RenderJob::render (StagedFile* audio)
 {
     const auto writeError = "write error in " + quoted (output);
-    std::unique_ptr<juce::OutputStream> stream;
-
-    if (audio != nullptr && (stream = audio->createStream()) == nullptr)
-        return "cannot write " + quoted (output);
 
     // Where the plug-in leaves every sample as it is, the output is the input file itself,
     // byte for byte: no conversion can change a sample (32-bit integers would not survive the
-    // trip through float, and the framework writes 32-bit WAV only as float), and nothing
-    // lossy is encoded again. The audio is still read, processed and metered.
-    const bool copyInput = isNeutral() && ! options.floatOutput;
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    outputIsFloat = options.floatOutput || reader->usesFloatingPointData;
+    // trip through float), and nothing lossy is encoded again. The audio is still read,
+    // processed and metered.
+    const bool copying = audio != nullptr && isNeutral() && ! options.floatOutput;
+    std::unique_ptr<SoundFileWriter> writer;
 
-    if (stream != nullptr && ! copyInput)
+    if (audio != nullptr && ! copying)
     {
-        // On success the writer owns the stream; on failure it is still ours.
-        writer.reset (outputFormat->createWriterFor (stream.get(), reader->sampleRate, (unsigned int) numChannels, outputBits, {}, 0));
+        juce::String why;
+        writer = SoundFileWriter::create (audio->getDescriptor(), outputFormat, numChannels, reader->getSampleRate(), why);
 
         if (writer == nullptr)
-            return "cannot write " + outputFormat->getFormatName() + " at " + juce::String (outputBits) + " bits";
-
-        stream.release();
-        outputIsFloat = writer->isFloatingPoint();
+            return why + " at " + juce::String (reader->getSampleRate(), 0) + " Hz for " + quoted (output) + " (try --float)";
     }
-
-    result.outputFormat = outputFormat != nullptr ? outputFormat->getFormatName() : result.format;
-    result.outputBits = outputBits;
-    result.outputIsFloat = outputIsFloat;
 
     const int block = options.blockSize;
+    const auto rate = reader->getSampleRate();
     processor.setNonRealtime (true);
-    processor.setRateAndBufferSizeDetails (reader->sampleRate, block);
-    processor.prepareToPlay (reader->sampleRate, block);
+    processor.setRateAndBufferSizeDetails (rate, block);
+    processor.prepareToPlay (rate, block);
 
-    // Samples travel as the reader gives them: left-justified integers, or floats in the same
-    // 32 bits.
-    const bool floatIn = reader->usesFloatingPointData;
-    std::vector<juce::int32> in ((size_t) (numChannels * block)), out ((size_t) (numChannels * block));
-    std::vector<int*> inPointers;
-    std::vector<const int*> outPointers;
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        inPointers.push_back (in.data() + c * block);
-        outPointers.push_back (out.data() + c * block);
-    }
-
-    outPointers.push_back (nullptr);
-    juce::AudioBuffer<float> buffer (numChannels, block);
+    // One piece of the file at a time, channel after channel; the plug-in takes it in blocks.
+    std::vector<float> samples ((size_t) (numChannels * framesPerRead));
     juce::MidiBuffer midi;
+    const auto frames = reader->getFrames();
+    juce::int64 done = 0;
 
-    for (juce::int64 pos = 0; pos < reader->lengthInSamples; pos += block)
+    while (done < frames)
     {
-        const int n = (int) juce::jmin ((juce::int64) block, reader->lengthInSamples - pos);
+        const int wanted = (int) juce::jmin ((juce::int64) framesPerRead, frames - done);
+        const int got = reader->read (from (samples, numChannels, 0).data(), wanted);
 
-        if (! reader->read (inPointers.data(), numChannels, pos, n, false))
-            return "read error in " + quoted (input);
+        if (got < 0)
+            return "read error in " + quoted (input) + "; nothing was written";
 
-        // The reader would make up the missing samples as silence.
-        if (checkLength && watched->ranShort())
-            return quoted (input) + " is cut short: its header promises " + juce::String (reader->lengthInSamples)
-                   + " samples, the file holds fewer; nothing was written";
+        // The header promised more than the stream holds, or the decoder cannot go on.
+        if (got < wanted)
+            return quoted (input) + " is cut short: its header promises " + juce::String (frames) + " samples, "
+                   + juce::String (done + got) + " could be read; nothing was written";
 
-        buffer.setSize (numChannels, n, false, false, true);
+        for (int start = 0; start < got; start += block)
+        {
+            juce::AudioBuffer<float> buffer (from (samples, numChannels, start).data(), numChannels, juce::jmin (block, got - start));
+            processor.processBlock (buffer, midi);
+        }
 
         for (int c = 0; c < numChannels; ++c)
         {
-            auto* samples = buffer.getWritePointer (c);
-
-            if (floatIn)
-                std::memcpy (samples, inPointers[(size_t) c], sizeof (float) * (size_t) n);
-            else
-                SampleConversion::toFloat (inPointers[(size_t) c], samples, n);
+            const auto* s = from (samples, numChannels, 0)[(size_t) c];
+            const auto range = juce::FloatVectorOperations::findMinAndMax (s, got);
+            const auto peak = juce::jmax (-range.getStart(), range.getEnd());
+            result.samplePeak[(size_t) c] = juce::jmax (result.samplePeak[(size_t) c], peak);
         }
 
-        processor.processBlock (buffer, midi);
+        if (writer != nullptr && ! writer->write (from (samples, numChannels, 0).data(), got))
+            return writeError;
 
-        for (int c = 0; c < numChannels; ++c)
-            result.samplePeak[(size_t) c] = juce::jmax (result.samplePeak[(size_t) c], buffer.getMagnitude (c, 0, n));
+        done += got;
 
         if (onProgress)
-            onProgress ((double) (pos + n) / (double) reader->lengthInSamples);
-
-        if (writer == nullptr)
-            continue;
-
-        if (outputIsFloat)
-        {
-            if (! writer->writeFromFloatArrays (buffer.getArrayOfReadPointers(), numChannels, n))
-                return writeError;
-
-            continue;
-        }
-
-        for (int c = 0; c < numChannels; ++c)
-            SampleConversion::toInteger (buffer.getReadPointer (c), out.data() + c * block, n, outputBits);
-
-        if (! writer->write (outPointers.data(), n))
-            return writeError;
+            onProgress ((double) done / (double) frames);
     }
 
     // The interpolation around the last samples needs the samples after them, and the file
     // ends in silence: play that silence through (none of it is written), so that every
     // sample's neighbourhood is measured, the last ones included.
-    buffer.setSize (numChannels, TruePeakDetector::numTaps - 1);
-    buffer.clear();
-    processor.processBlock (buffer, midi);
+    juce::AudioBuffer<float> silence (numChannels, TruePeakDetector::numTaps - 1);
+    silence.clear();
+    processor.processBlock (silence, midi);
     processor.releaseResources();
 
     // The samples themselves are points of the waveform too: a true peak is never below the
@@ -411,58 +344,85 @@ juce::String RenderJob::render (StagedFile* audio)
     if (audio == nullptr)
         return {};
 
-    // Copying the input: no writer took the stream.
-    if (copyInput)
+    if (copying)
+        return copyInput (*audio);
+
+    // Closing writes the header, last; the file on disk must then hold all that was written.
+    struct stat written {};
+    const bool closed = writer->close();
+    return closed && fstat (audio->getDescriptor(), &written) == 0 && audio->isComplete (written.st_size) ? juce::String() : writeError;
+}
+
+juce::String RenderJob::copyInput (StagedFile& audio)
+{
+    // The very bytes that were read and measured, through the same descriptor.
+    std::vector<char> bytes (1 << 20);
+    juce::int64 copied = 0;
+
+    for (;;)
     {
-        juce::FileInputStream source (input);
+        const auto n = pread (reader->getDescriptor(), bytes.data(), bytes.size(), (off_t) copied);
 
-        if (! source.openedOk() || stream->writeFromInputStream (source, -1) != source.getTotalLength())
-            return writeError;
+        if (n < 0 && errno == EINTR)
+            continue;
 
-        stream.reset();
+        if (n < 0)
+            return "read error in " + quoted (input) + "; nothing was written";
+
+        if (n == 0)
+            break;
+
+        if (! audio.append (bytes.data(), (size_t) n))
+            return "write error in " + quoted (output);
+
+        copied += n;
     }
 
-    // Destroying the writer finishes the file (not every format supports flush()); the
-    // header written then is checked too.
-    writer.reset();
-    return audio->isComplete() ? juce::String() : writeError;
+    return audio.isComplete (copied) ? juce::String() : "write error in " + quoted (output);
 }
 
 juce::String RenderJob::writeState (StagedFile& state)
 {
     const auto error = "cannot write state file " + quoted (options.saveState);
+
+    if (! state.isOpen())
+        return error + ": " + state.whyNotOpen();
+
     juce::MemoryBlock data;
     processor.getStateInformation (data);
-
-    auto stream = state.createStream();
-
-    if (stream == nullptr || ! stream->write (data.getData(), data.getSize()))
-        return error;
-
-    stream.reset();
-    return state.isComplete() ? juce::String() : error;
+    return state.append (data.getData(), data.getSize()) && state.isComplete ((juce::int64) data.getSize()) ? juce::String() : error;
 }
 
-float RenderJob::measureFile (const juce::File& file)
+float RenderJob::measureFile (const StagedFile& file)
 {
-    // Through the framework's own reader and conversion, as another program would read it.
-    std::unique_ptr<juce::AudioFormatReader> written (formats.createReaderFor (file));
+    // Read back from the disk as another program would read it.
+    juce::String why;
+    const auto written = SoundFileReader::open (dup (file.getDescriptor()), why);
 
-    if (written == nullptr)
+    if (written == nullptr || written->getChannels() > 2)
         return std::numeric_limits<float>::infinity();
 
-    const int channels = juce::jmin (2, (int) written->numChannels);
+    const int channels = juce::jmin (2, written->getChannels());
     std::array<TruePeakDetector, 2> detectors;
-    juce::AudioBuffer<float> buffer (channels, 65536);
+    std::vector<float> samples ((size_t) (channels * framesPerRead));
     float peak = 0.0f;
 
-    for (juce::int64 pos = 0; pos < written->lengthInSamples; pos += buffer.getNumSamples())
+    for (;;)
     {
-        const int n = (int) juce::jmin ((juce::int64) buffer.getNumSamples(), written->lengthInSamples - pos);
-        written->read (&buffer, 0, n, pos, true, channels > 1);
+        const int n = written->read (from (samples, channels, 0).data(), framesPerRead);
+
+        if (n < 0)
+            return std::numeric_limits<float>::infinity();
+
+        if (n == 0)
+            break;
 
         for (int c = 0; c < channels; ++c)
-            peak = juce::jmax (peak, detectors[(size_t) c].measure (buffer.getReadPointer (c), n), buffer.getMagnitude (c, 0, n));
+        {
+            const auto* s = from (samples, channels, 0)[(size_t) c];
+            peak = juce::jmax (peak, detectors[(size_t) c].measure (s, n), juce::FloatVectorOperations::findMaximum (s, n),
+                               -juce::FloatVectorOperations::findMinimum (s, n));
+        }
     }
 
     // The silence after the end, as in render().

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 namespace
 {
 /** A whole decimal number, nothing else: "3.5", "-6", "+2". */
@@ -85,24 +87,29 @@ juce::String RenderOptions::usage()
            "Exit status: 0 every file done, 1 one or more files failed, 2 bad command line.\n";
 }
 
-juce::File RenderOptions::outputFor (const juce::File& input) const
+BytePath RenderOptions::outputFor (const BytePath& input) const
 {
     if (analyzeOnly)
         return {};
 
-    if (outDir == juce::File())
+    if (outDir.isEmpty())
         return output;
 
-    const auto extension = floatOutput ? juce::String (".wav") : input.getFileExtension();
-    return outDir.getChildFile (input.getFileNameWithoutExtension() + suffix + extension);
+    const auto extension = floatOutput ? std::string (".wav") : input.extension();
+    return outDir.child (input.stem() + suffix + extension);
 }
 
-std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args, juce::String& error)
+std::optional<RenderOptions> RenderOptions::parse (const std::vector<std::string>& bytes, juce::String& error)
 {
     RenderOptions o;
-    juce::StringArray positional;
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    std::vector<std::string> positional;
     bool outputGiven = false;
+
+    // Options and numbers as text; names stay bytes.
+    juce::StringArray args;
+
+    for (const auto& b : bytes)
+        args.add (juce::String::fromUTF8 (b.data(), (int) b.size()));
 
     const auto needValue = [&] (int& i, const juce::String& name) -> std::optional<juce::String>
     {
@@ -194,7 +201,7 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
             if (value->isEmpty())
                 return fail (a + " needs a file name");
 
-            const auto file = cwd.getChildFile (*value);
+            const auto file = BytePath::fromArgument (bytes[(size_t) i]);
 
             if (a == "--load-state") o.loadState = file;
             else if (a == "--save-state") o.saveState = file;
@@ -211,22 +218,22 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
             if (! value)
                 return {};
 
-            if (value->containsAnyOf ("/\\") || value->containsChar (0))
+            if (value->containsAnyOf ("/\\"))
                 return fail ("--suffix may not hold a folder separator");
 
-            o.suffix = *value;
+            o.suffix = bytes[(size_t) i];
             continue;
         }
 
         if (a.startsWith ("-") && a.length() > 1)
             return fail ("unknown option '" + a + "' (see --help)");
 
-        positional.add (a);
+        positional.push_back (bytes[(size_t) i]);
     }
 
-    const bool toFolder = o.outDir != juce::File();
+    const bool toFolder = ! o.outDir.isEmpty();
 
-    if (o.analyzeOnly && (outputGiven || toFolder || o.saveState != juce::File()))
+    if (o.analyzeOnly && (outputGiven || toFolder || ! o.saveState.isEmpty()))
         return fail ("--analyze writes nothing: no -o, --out-dir or --save-state");
 
     if (outputGiven && toFolder)
@@ -238,37 +245,44 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
         if (positional.size() != 2)
             return fail ("expected INPUT and OUTPUT files (see --help)");
 
-        o.output = cwd.getChildFile (positional[1]);
-        positional.remove (1);
+        if (positional[1].empty())
+            return fail ("OUTPUT needs a file name");
+
+        o.output = BytePath::fromArgument (positional[1]);
+        positional.pop_back();
     }
 
-    if (positional.isEmpty())
+    if (positional.empty())
         return fail ("expected INPUT files (see --help)");
 
     if (outputGiven && positional.size() != 1)
         return fail ("-o takes the output of one input; use --out-dir for several");
 
-    if (o.suffix.isNotEmpty() && ! toFolder)
+    if (! o.suffix.empty() && ! toFolder)
         return fail ("--suffix names outputs in --out-dir");
 
     if (o.sameGain && ! o.targetTruePeak)
         return fail ("--same-gain goes with --target-tp");
 
-    if (o.saveState != juce::File() && positional.size() != 1)
+    if (! o.saveState.isEmpty() && positional.size() != 1)
         return fail ("--save-state saves the state of a single input's run");
 
-    if (toFolder && ! o.outDir.isDirectory())
-        return fail ("--out-dir '" + o.outDir.getFullPathName() + "' is not a folder");
+    if (struct stat s {}; toFolder && (stat (o.outDir.c_str(), &s) != 0 || ! S_ISDIR (s.st_mode)))
+        return fail ("--out-dir '" + o.outDir.text() + "' is not a folder");
 
     for (const auto& p : positional)
-        o.inputs.add (cwd.getChildFile (p));
+    {
+        if (p.empty())
+            return fail ("an INPUT needs a file name");
+
+        o.inputs.push_back (BytePath::fromArgument (p));
+    }
 
     // No two inputs may write the same output.
-    for (int i = 0; i < o.inputs.size(); ++i)
-        for (int k = i + 1; k < o.inputs.size(); ++k)
-            if (const auto out = o.outputFor (o.inputs[i]); out != juce::File() && out == o.outputFor (o.inputs[k]))
-                return fail ("'" + o.inputs[i].getFullPathName() + "' and '" + o.inputs[k].getFullPathName()
-                             + "' would both write '" + out.getFullPathName() + "'");
+    for (size_t i = 0; i < o.inputs.size(); ++i)
+        for (size_t k = i + 1; k < o.inputs.size(); ++k)
+            if (const auto out = o.outputFor (o.inputs[i]); ! out.isEmpty() && BytePath::sameFile (out, o.outputFor (o.inputs[k])))
+                return fail ("'" + o.inputs[i].text() + "' and '" + o.inputs[k].text() + "' would both write '" + out.text() + "'");
 
     return o;
 }

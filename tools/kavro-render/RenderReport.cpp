@@ -16,11 +16,20 @@ juce::String onOff (bool on, const char* whenOn, const char* whenOff)
     return on ? whenOn : whenOff;
 }
 
+/** "16-bit", "32-bit float", or "coded" for lossy and companded encodings. */
+juce::String depth (int bits, bool isFloat)
+{
+    if (bits <= 0)
+        return "coded";
+
+    return juce::String (bits) + "-bit" + (isFloat ? " float" : "");
+}
+
 void textBlock (juce::String& out, const RenderResult& r)
 {
     const auto channels = r.channels == 1 ? juce::String ("mono") : juce::String ("stereo");
-    out << "input:    " << r.input.getFileName() << " (" << r.format << ", " << channels << ", "
-        << juce::String (r.sampleRate, 0) << " Hz, " << r.bits << "-bit, " << juce::String (r.frames) << " samples)\n";
+    out << "input:    " << r.input.fileNameText() << " (" << r.format << ", " << channels << ", "
+        << juce::String (r.sampleRate, 0) << " Hz, " << depth (r.bits, r.isFloat) << ", " << juce::String (r.frames) << " samples)\n";
     out << "settings: trim " << formatTrimDb (r.trimDb) << dot << "polarity L " << onOff (r.invL, "inverted", "normal")
         << dot << "polarity R " << onOff (r.invR, "inverted", "normal") << dot << "mono " << onOff (r.mono, "on", "off")
         << dot << "balance " << formatNumber (r.balance, 0) << dot << "block " << r.blockSize << "\n";
@@ -29,11 +38,10 @@ void textBlock (juce::String& out, const RenderResult& r)
         out << "target:   " << formatNumber (*r.targetTruePeak, 1) << " dBTP" << dot << "trim applied "
             << formatTrimDb (r.trimDb) << "\n";
 
-    if (r.output == juce::File())
+    if (r.output.isEmpty())
         out << "output:   none (analysis only)\n";
     else
-        out << "output:   " << r.output.getFileName() << " (" << r.outputFormat << ", " << r.outputBits << "-bit"
-            << (r.outputIsFloat ? " float" : "") << ")\n";
+        out << "output:   " << r.output.fileNameText() << " (" << r.outputFormat << ", " << depth (r.outputBits, r.outputIsFloat) << ")\n";
 
     const char* labels[] = { "true peak L:   ", "true peak R:   " };
 
@@ -79,9 +87,10 @@ juce::String jsonNumber (double v)
 
 juce::String jsonBool (bool b) { return b ? "true" : "false"; }
 
-juce::String jsonFile (const juce::File& f)
+/** The name as text: bytes that are not UTF-8 show as U+FFFD, so the document stays valid. */
+juce::String jsonFile (const BytePath& f)
 {
-    return f == juce::File() ? juce::String ("null") : jsonString (f.getFullPathName());
+    return f.isEmpty() ? juce::String ("null") : jsonString (f.text());
 }
 
 /** Levels in dB per channel and their maximum; minus infinity (silence) and levels that are
@@ -130,7 +139,7 @@ juce::String jsonRecord (const RenderResult& r)
     const bool opened = r.frames >= 0;
     juce::StringArray fields;
     fields.add ("\"input\": " + jsonFile (r.input));
-    fields.add ("\"output\": " + jsonFile (done ? r.output : juce::File()));
+    fields.add ("\"output\": " + jsonFile (done ? r.output : BytePath()));
     fields.add ("\"result\": " + jsonString (done ? "done" : "failed"));
     fields.add ("\"error\": " + (done ? juce::String ("null") : jsonString (r.error)));
 
@@ -139,12 +148,13 @@ juce::String jsonRecord (const RenderResult& r)
         fields.add ("\"format\": " + jsonString (r.format));
         fields.add ("\"channels\": " + juce::String (r.channels));
         fields.add ("\"sample_rate\": " + jsonNumber (r.sampleRate));
-        fields.add ("\"bits\": " + juce::String (r.bits));
+        fields.add ("\"bits\": " + (r.bits > 0 ? juce::String (r.bits) : juce::String ("null")));
+        fields.add ("\"float\": " + jsonBool (r.isFloat));
         fields.add ("\"frames\": " + juce::String (r.frames));
     }
 
-    if (done && r.output != juce::File())
-        fields.add ("\"written\": { \"format\": " + jsonString (r.outputFormat) + ", \"bits\": " + juce::String (r.outputBits)
+    if (done && ! r.output.isEmpty())
+        fields.add ("\"written\": { \"format\": " + jsonString (r.outputFormat) + ", \"bits\": " + (r.outputBits > 0 ? juce::String (r.outputBits) : juce::String ("null"))
                     + ", \"float\": " + jsonBool (r.outputIsFloat) + " }");
 
     if (opened)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
+#include "BytePath.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -11,14 +13,15 @@
 /** What one input's run did and measured, for the text and the JSON report. */
 struct RenderResult
 {
-    juce::File input, output; // output: none when only analysing
+    BytePath input, output; // output: none when only analysing
     juce::String error; // empty when the file was done
 
     // The input as read.
     juce::String format;
     int channels = 0;
     double sampleRate = 0.0;
-    int bits = 0;
+    int bits = 0; // 0 for coded (lossy or companded) encodings
+    bool isFloat = false;
     juce::int64 frames = -1; // -1 until the file was opened
 
     // The output as written.

@@ -5,14 +5,14 @@
 
 /** Integer samples to floats and back, symmetric, so that a file passes unity gain unchanged.
 
-    The framework's readers give integer samples left-justified in 32 bits; its own float
-    conversion divides by 2^31 − 1 on the way in and multiplies by 2^N−1 − 1 on the way out,
-    which changes about one sample in five by one step. Here both ways use 2^(N−1).
+    Integer samples arrive left-justified in 32 bits (whatever the file's depth); both ways
+    scale by 2^(N−1), so a sample of up to 24 bits survives the trip through float exactly.
 */
 namespace SampleConversion
 {
-/** Left-justified samples as floats, v / 2^31: exact for depths up to 24 bits. */
-void toFloat (const juce::int32* in, float* out, int numSamples) noexcept;
+/** Left-justified samples as floats, v / 2^31, taking every stride-th input (interleaved
+    channels): exact for depths up to 24 bits. */
+void toFloat (const juce::int32* in, int stride, float* out, int numSamples) noexcept;
 
 /** Floats as left-justified samples of the given depth (8 to 32 bits): x · 2^(bits−1),
     rounded to the nearest integer (halves away from zero), clamped to the depth's range,

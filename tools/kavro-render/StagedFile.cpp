@@ -1,89 +1,94 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "StagedFile.h"
 
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
 
-/** Forwards to the temporary file's stream and notes in the shared record how far it got and
-    whether anything failed; the record outlives the stream, which an audio writer deletes. */
-class StagedFile::CheckedStream final : public juce::OutputStream
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+StagedFile::StagedFile (const BytePath& target)
+    : name (target.fileName())
 {
-public:
-    CheckedStream (std::unique_ptr<juce::FileOutputStream> s, std::shared_ptr<Record> r)
-        : stream (std::move (s)), record (std::move (r))
+    folder = ::open (target.folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (folder < 0)
     {
+        why = std::strerror (errno);
+        return;
     }
 
-    ~CheckedStream() override
+    // A short name of its own, whatever the length of the target's: a name the system takes
+    // wherever the target's is taken. Created exclusively, so nothing already there (a file
+    // or a link planted under a guessed name) is ever opened.
+    std::random_device entropy;
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
     {
-        // The last buffered bytes reach the disk here; a failure now is a failure too.
-        stream->flush();
-        note (! stream->getStatus().failed());
-        record->end = juce::jmax (record->end, stream->getPosition());
-        stream.reset();
-        record->closed = true;
+        temporaryName = ".kavro-";
+
+        for (int i = 0; i < 8; ++i)
+            temporaryName += letters[entropy() % (sizeof (letters) - 1)];
+
+        fd = openat (folder, temporaryName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+
+        if (fd < 0 && errno != EEXIST)
+            break;
     }
 
-    void flush() override
-    {
-        stream->flush();
-        note (! stream->getStatus().failed());
-    }
-
-    bool setPosition (juce::int64 position) override { return note (stream->setPosition (position)); }
-
-    juce::int64 getPosition() override { return stream->getPosition(); }
-
-    bool write (const void* data, size_t numBytes) override
-    {
-        const bool ok = note (stream->write (data, numBytes));
-        record->end = juce::jmax (record->end, stream->getPosition());
-        return ok;
-    }
-
-private:
-    bool note (bool ok)
-    {
-        if (! ok)
-            record->failed = true;
-
-        return ok;
-    }
-
-    std::unique_ptr<juce::FileOutputStream> stream;
-    std::shared_ptr<Record> record;
-};
-
-StagedFile::StagedFile (const juce::File& t)
-    : target (t), temporary (t)
-{
+    if (fd < 0)
+        why = std::strerror (errno);
 }
 
-std::unique_ptr<juce::OutputStream> StagedFile::createStream()
+StagedFile::~StagedFile()
 {
-    auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+    if (fd >= 0)
+    {
+        ::close (fd);
 
-    if (stream->failedToOpen() || ! stream->setPosition (0) || ! stream->truncate().wasOk())
-        return {};
+        if (! committed)
+            unlinkat (folder, temporaryName.c_str(), 0);
+    }
 
-    return std::make_unique<CheckedStream> (std::move (stream), record);
+    if (folder >= 0)
+        ::close (folder);
 }
 
-bool StagedFile::isComplete() const
+bool StagedFile::append (const void* data, size_t numBytes)
 {
-    return record->closed && ! record->failed && temporary.getFile().getSize() == record->end;
+    const auto* bytes = static_cast<const char*> (data);
+
+    while (numBytes > 0)
+    {
+        const auto n = pwrite (fd, bytes, numBytes, (off_t) appended);
+
+        if (n < 0 && errno == EINTR)
+            continue;
+
+        if (n <= 0)
+            return false;
+
+        bytes += n;
+        numBytes -= (size_t) n;
+        appended += n;
+    }
+
+    return true;
+}
+
+bool StagedFile::isComplete (juce::int64 expectedBytes) const
+{
+    struct stat s {};
+    return fd >= 0 && fstat (fd, &s) == 0 && (juce::int64) s.st_size == expectedBytes;
 }
 
 bool StagedFile::commit()
 {
-    if (! isComplete())
-        return false;
-
-    // One rename replaces the target at once: there is never a moment without it (the
-    // framework's own move deletes the target first), and a folder is never replaced.
-    const auto path = [] (const juce::File& f)
-    { return std::filesystem::u8path (f.getFullPathName().toStdString()); };
-    std::error_code error;
-    std::filesystem::rename (path (temporary.getFile()), path (target), error);
-    return ! error;
+    // One rename replaces the target at once: there is never a moment without it.
+    committed = fd >= 0 && renameat (folder, temporaryName.c_str(), folder, name.c_str()) == 0;
+    return committed;
 }

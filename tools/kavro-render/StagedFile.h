@@ -1,47 +1,48 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "BytePath.h"
 
-#include <memory>
+#include <juce_core/juce_core.h>
 
 /** A file written beside its target and put in the target's place only when complete.
 
-    Every write to the stream is checked, and so is the final flush that happens when the
-    stream is destroyed (where a full disk or a file size limit shows up last). The file is
-    complete only if nothing failed and the file on disk holds exactly the bytes written.
-    Until commit, the target is untouched; if the object goes without a commit, the
-    temporary file goes with it.
+    The target's folder is opened once, as the system resolves it, and everything happens
+    through that: the temporary file is created in it under a short new name (never
+    following a link, never opening a file that was there), and the rename puts it in
+    place of the name in that same folder. Until commit, the target is untouched; if the
+    object goes without a commit, the temporary file goes with it.
 */
 class StagedFile
 {
 public:
-    explicit StagedFile (const juce::File& target);
+    explicit StagedFile (const BytePath& target);
+    ~StagedFile();
 
-    /** The stream to write the file through, or null if the temporary file cannot be
-        created. Call once; whoever takes it may own it (an audio writer does). */
-    std::unique_ptr<juce::OutputStream> createStream();
+    StagedFile (const StagedFile&) = delete;
+    StagedFile& operator= (const StagedFile&) = delete;
 
-    /** After the stream has been destroyed: whether every write and flush succeeded and the
-        file on disk is as long as what was written. */
-    bool isComplete() const;
+    /** Whether the temporary file was created; if not, why says so. */
+    bool isOpen() const noexcept { return fd >= 0; }
+    const juce::String& whyNotOpen() const noexcept { return why; }
 
-    /** Moves the complete file over the target. */
+    /** The temporary file, open for reading and writing. */
+    int getDescriptor() const noexcept { return fd; }
+
+    /** Writes bytes at the end of what was written so far; false on any failure. */
+    bool append (const void* data, size_t numBytes);
+
+    /** Whether the file on disk holds exactly the given number of bytes, all of them on
+        disk. */
+    bool isComplete (juce::int64 expectedBytes) const;
+
+    /** Moves the file over the target. */
     bool commit();
 
-    const juce::File& getTemporaryFile() const noexcept { return temporary.getFile(); }
-
 private:
-    struct Record
-    {
-        juce::int64 end = 0; // one past the last byte written
-        bool failed = false;
-        bool closed = false;
-    };
-
-    class CheckedStream;
-
-    juce::File target;
-    juce::TemporaryFile temporary;
-    std::shared_ptr<Record> record = std::make_shared<Record>();
+    int folder = -1, fd = -1;
+    std::string name, temporaryName;
+    juce::int64 appended = 0;
+    bool committed = false;
+    juce::String why;
 };

@@ -18,7 +18,7 @@ namespace
 class ProgressBar
 {
 public:
-    void show (const juce::File& input, double done)
+    void show (const BytePath& input, double done)
     {
         const int percent = juce::jlimit (0, 100, (int) (done * 100.0));
 
@@ -29,7 +29,7 @@ public:
         shown = percent;
         const int filled = percent * width / 100;
         std::cerr << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), ' ') << "] "
-                  << percent << "% " << input.getFileName().toStdString() << "\033[K" << std::flush;
+                  << percent << "% " << input.fileNameText().toStdString() << "\033[K" << std::flush;
     }
 
     ~ProgressBar()
@@ -40,7 +40,7 @@ public:
 
 private:
     static constexpr int width = 30;
-    juce::File current;
+    BytePath current;
     int shown = -1;
 };
 } // namespace
@@ -55,10 +55,8 @@ int main (int argc, char** argv)
 
     const juce::ScopedJuceInitialiser_GUI framework;
 
-    juce::StringArray args;
-
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
+    // Names are bytes, in whatever encoding they were made.
+    const std::vector<std::string> args (argv + 1, argv + argc);
 
     juce::String error;
     const auto options = RenderOptions::parse (args, error);
@@ -85,7 +83,7 @@ int main (int argc, char** argv)
         RenderBatch batch (*options);
 
         if (bar)
-            batch.onProgress = [&bar] (const juce::File& input, double done)
+            batch.onProgress = [&bar] (const BytePath& input, double done)
             { bar->show (input, done); };
 
         results = batch.run();

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
+#include "SoundFileWriter.h"
+
+#include "SampleConversion.h"
+#include "SoundFileReader.h"
+
+std::unique_ptr<SoundFileWriter> SoundFileWriter::create (int descriptor, int format, int numChannels, double sampleRate, juce::String& why)
+{
+    std::unique_ptr<SoundFileWriter> writer (new SoundFileWriter (descriptor));
+    SF_INFO info {};
+    info.format = format;
+    info.channels = numChannels;
+    info.samplerate = (int) sampleRate;
+
+    if (sf_format_check (&info) == SF_FALSE)
+    {
+        why = "cannot write " + SoundFileReader::formatName (format) + " so";
+        return {};
+    }
+
+    writer->file = sf_open_virtual (DescriptorIo::callbacks(), SFM_WRITE, &info, &writer->io);
+
+    if (writer->file == nullptr)
+    {
+        why = "cannot write " + SoundFileReader::formatName (format) + ": " + sf_strerror (nullptr);
+        return {};
+    }
+
+    writer->channels = numChannels;
+    writer->bits = SoundFileReader::bitsOf (format, writer->floatingPoint);
+
+    if (writer->bits == 0)
+    {
+        // Encoded again: as little loss as the encoder allows.
+        double best = 0.0;
+        sf_command (writer->file, SFC_SET_COMPRESSION_LEVEL, &best, sizeof (best));
+    }
+
+    return writer;
+}
+
+SoundFileWriter::~SoundFileWriter()
+{
+    if (file != nullptr)
+        sf_close (file);
+}
+
+bool SoundFileWriter::write (const float* const* source, int numFrames)
+{
+    const auto n = (size_t) numFrames;
+
+    if (bits > 0 && ! floatingPoint)
+    {
+        integers.resize (n);
+        interleavedIntegers.resize (n * (size_t) channels);
+
+        for (int c = 0; c < channels; ++c)
+        {
+            SampleConversion::toInteger (source[c], integers.data(), numFrames, bits);
+
+            for (size_t i = 0; i < n; ++i)
+                interleavedIntegers[i * (size_t) channels + (size_t) c] = integers[i];
+        }
+
+        failed = failed || sf_writef_int (file, interleavedIntegers.data(), numFrames) != numFrames;
+    }
+    else
+    {
+        interleavedFloats.resize (n * (size_t) channels);
+
+        for (int c = 0; c < channels; ++c)
+            for (size_t i = 0; i < n; ++i)
+                interleavedFloats[i * (size_t) channels + (size_t) c] = source[c][i];
+
+        failed = failed || sf_writef_float (file, interleavedFloats.data(), numFrames) != numFrames;
+    }
+
+    return ! failed && ! io.writeFailed();
+}
+
+bool SoundFileWriter::close()
+{
+    const bool closed = sf_close (file) == 0;
+    file = nullptr;
+    return closed && ! failed && ! io.writeFailed();
+}
