@@ -10,8 +10,11 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace rendertest
@@ -48,6 +51,45 @@ protected:
         auto output = process.readAllProcessOutput();
         process.waitForProcessToFinish (30000);
         return { (int) process.getExitCode(), output };
+    }
+
+    /** The tool run with arguments as raw bytes (names that are not UTF-8), standard error
+        and standard output together. */
+    static Result runBytes (const std::vector<std::string>& args)
+    {
+        int pipeEnds[2];
+
+        if (pipe (pipeEnds) != 0)
+            return { -1, "no pipe" };
+
+        const pid_t child = fork();
+
+        if (child == 0)
+        {
+            dup2 (pipeEnds[1], STDOUT_FILENO);
+            dup2 (pipeEnds[1], STDERR_FILENO);
+            close (pipeEnds[0]);
+            std::vector<char*> argv { const_cast<char*> (KAVRO_RENDER_PATH) };
+
+            for (const auto& a : args)
+                argv.push_back (const_cast<char*> (a.c_str()));
+
+            argv.push_back (nullptr);
+            execv (KAVRO_RENDER_PATH, argv.data());
+            _exit (127);
+        }
+
+        close (pipeEnds[1]);
+        std::string output;
+        char chunk[4096];
+
+        for (ssize_t n; (n = read (pipeEnds[0], chunk, sizeof (chunk))) > 0;)
+            output.append (chunk, (size_t) n);
+
+        close (pipeEnds[0]);
+        int status = 0;
+        waitpid (child, &status, 0);
+        return { WIFEXITED (status) ? WEXITSTATUS (status) : -1, juce::String::fromUTF8 (output.data(), (int) output.size()) };
     }
 
     /** Every entry of the folder with what it holds (a file's bytes, a link's target, or its

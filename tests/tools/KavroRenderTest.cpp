@@ -313,7 +313,11 @@ TEST_F (KavroRender, TruncatedInputIsAnError)
             const char* message;
         };
 
-        for (const auto& cut : { Cut { dataStart - 4, "cannot read" },
+        // Cut inside the sound data's own header: no WAV data chunk at all, or an AIFF one
+        // that holds nothing of what COMM promised.
+        const auto* inHeader = juce::String (extension) == "wav" ? "cannot read" : "cut short";
+
+        for (const auto& cut : { Cut { dataStart - 4, inHeader },
                                  Cut { dataStart + 1000, "cut short: its header promises 4000 samples" },
                                  Cut { whole.getSize() - 1, "cut short" } })
         {

@@ -294,13 +294,14 @@ juce::String RenderJob::render (StagedFile* audio)
         const int wanted = (int) juce::jmin ((juce::int64) framesPerRead, frames - done);
         const int got = reader->read (from (samples, numChannels, 0).data(), wanted);
 
-        if (got < 0)
-            return "read error in " + quoted (input) + "; nothing was written";
-
         // The header promised more than the stream holds, or the decoder cannot go on.
         if (got < wanted)
+        {
+            const auto why = reader->whyStopped();
             return quoted (input) + " is cut short: its header promises " + juce::String (frames) + " samples, "
-                   + juce::String (done + got) + " could be read; nothing was written";
+                   + juce::String (done + got) + " could be read" + (why.isNotEmpty() ? " (" + why + ")" : juce::String())
+                   + "; nothing was written";
+        }
 
         for (int start = 0; start < got; start += block)
         {
@@ -411,7 +412,7 @@ float RenderJob::measureFile (const StagedFile& file)
     {
         const int n = written->read (from (samples, channels, 0).data(), framesPerRead);
 
-        if (n < 0)
+        if (n == 0 && written->whyStopped().isNotEmpty())
             return std::numeric_limits<float>::infinity();
 
         if (n == 0)

@@ -109,6 +109,11 @@ juce::String SoundFileReader::formatName (int format)
     return "audio file";
 }
 
+juce::String SoundFileReader::whyStopped() const
+{
+    return sf_error (file) != SF_ERR_NO_ERROR ? juce::String (sf_strerror (file)) : juce::String();
+}
+
 juce::String SoundFileReader::getFormatName() const
 {
     return formatName (info.format);
@@ -164,10 +169,7 @@ int SoundFileReader::read (float* const* channels, int numFrames)
         got = sf_readf_float (file, floats.data(), numFrames);
     }
 
-    if (got < numFrames && sf_error (file) != SF_ERR_NO_ERROR)
-        return -1;
-
-    const int frames = (int) got;
+    const int frames = (int) juce::jlimit ((sf_count_t) 0, (sf_count_t) numFrames, got);
     const int c = info.channels;
 
     for (int ch = 0; ch < c; ++ch)

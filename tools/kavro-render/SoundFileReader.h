@@ -47,8 +47,11 @@ public:
     std::optional<juce::int64> getPromisedFrames() const noexcept { return promised; }
 
     /** Reads the next frames into one array per channel: how many were read, fewer at the
-        end of the stream or where the decoder cannot go on, and -1 on a read error. */
+        end of the stream or where the decoder cannot go on (then whyStopped() may say why). */
     int read (float* const* channels, int numFrames);
+
+    /** The decoder's or the system's reason for the last short read, if it gave one. */
+    juce::String whyStopped() const;
 
     /** The open file, for copying it as it is. */
     int getDescriptor() const noexcept { return fd; }
