@@ -207,6 +207,46 @@ TEST_F (KavroRender, NeverWritesOverItsInput)
     EXPECT_EQ (run ({ "--load-state", path ("s.kavro"), "--save-state", path ("s.kavro"), path ("in.wav"), path ("o.wav") }).exitCode, 0);
 }
 
+// The framework resolved ".." as text, the system does not: through a link, a run replaced a
+// file the user never named, or overwrote its own input; and two names of one file that did
+// not exist yet passed as different files.
+TEST_F (KavroRender, NamesThroughLinksMeanWhatTheSystemSays)
+{
+    const auto work = dir.getChildFile ("work");
+    ASSERT_TRUE (dir.getChildFile ("real/sub").createDirectory());
+    ASSERT_TRUE (work.getChildFile ("sub").createDirectory());
+    ASSERT_EQ (symlink ("../real/sub", work.getChildFile ("link").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink ("sub", work.getChildFile ("tosub").getFullPathName().toRawUTF8()), 0);
+    writeAudio ("work/in.wav", { ramp (1000, 0.5f) });
+    writeAudio ("work/a.wav", { ramp (1000, 0.25f) });
+    writeAudio ("real/a.wav", { ramp (1000, 0.125f) });
+    work.getChildFile ("victim.wav").replaceWithText ("the user's own file");
+    const juce::StringArray inWork { "env", "-C", work.getFullPathName() };
+
+    // link/.. is real/, where the system puts the file.
+    auto before = snapshot();
+    ASSERT_EQ (runWith (inWork, { "in.wav", "--trim", "-1", "link/../victim.wav" }).exitCode, 0);
+    auto after = snapshot();
+    const auto written = dir.getChildFile ("real/victim.wav").getFullPathName().toStdString();
+    EXPECT_EQ (after.erase (written), 1u) << "the output lands in real/";
+    EXPECT_TRUE (after == before) << "nothing else changed";
+
+    // link/../a.wav is real/a.wav: the input itself.
+    before = snapshot();
+    expectOneLineFailure (runWith (inWork, { "link/../a.wav", "--trim", "-1", "../real/a.wav" }), "never writes over its input");
+    EXPECT_TRUE (snapshot() == before);
+
+    // Two names of one file that does not exist yet.
+    expectOneLineFailure (runWith (inWork, { "in.wav", "-o", "sub/out.wav", "--save-state", "tosub/out.wav" }), "the same file");
+    EXPECT_TRUE (snapshot() == before);
+
+    // A name of 250 bytes or more is a name the system takes; the temporary file beside it
+    // had to be 13 bytes longer.
+    const std::string longName (251, 'n');
+    ASSERT_EQ (runWith (inWork, { "in.wav", "--trim", "-1", juce::String (longName) + ".wav" }).exitCode, 0);
+    EXPECT_TRUE (work.getChildFile (juce::String (longName) + ".wav").existsAsFile());
+}
+
 // A folder at the output path was replaced by the file.
 TEST_F (KavroRender, FolderOrDeviceAtAnOutputPathIsRefused)
 {
