@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -284,13 +285,21 @@ juce::String RenderJob::render (StagedFile* audio)
     processor.prepareToPlay (rate, block);
 
     // One piece of the file at a time, channel after channel; the plug-in takes it in blocks.
-    std::vector<float> samples ((size_t) (numChannels * framesPerRead));
+    // Two pieces take turns: while one is encoded and written on a thread of its own, the
+    // next is read and processed.
+    std::array<std::vector<float>, 2> pieces;
+
+    for (auto& p : pieces)
+        p.resize ((size_t) (numChannels * framesPerRead));
+
+    std::future<bool> writing; // declared after the writer: it waits for the write when it goes
     juce::MidiBuffer midi;
     const auto frames = reader->getFrames();
     juce::int64 done = 0;
 
-    while (done < frames)
+    for (size_t turn = 0; done < frames; ++turn)
     {
+        auto& samples = pieces[turn % 2];
         const int wanted = (int) juce::jmin ((juce::int64) framesPerRead, frames - done);
         const int got = reader->read (from (samples, numChannels, 0).data(), wanted);
 
@@ -311,20 +320,27 @@ juce::String RenderJob::render (StagedFile* audio)
 
         for (int c = 0; c < numChannels; ++c)
         {
-            const auto* s = from (samples, numChannels, 0)[(size_t) c];
-            const auto range = juce::FloatVectorOperations::findMinAndMax (s, got);
-            const auto peak = juce::jmax (-range.getStart(), range.getEnd());
-            result.samplePeak[(size_t) c] = juce::jmax (result.samplePeak[(size_t) c], peak);
+            const auto range = juce::FloatVectorOperations::findMinAndMax (from (samples, numChannels, 0)[(size_t) c], got);
+            result.samplePeak[(size_t) c] = juce::jmax (result.samplePeak[(size_t) c], -range.getStart(), range.getEnd());
         }
 
-        if (writer != nullptr && ! writer->write (from (samples, numChannels, 0).data(), got))
-            return writeError;
+        if (writer != nullptr)
+        {
+            if (writing.valid() && ! writing.get())
+                return writeError;
+
+            writing = std::async (std::launch::async, [&writer, channels = from (samples, numChannels, 0), got]
+                                  { return writer->write (channels.data(), got); });
+        }
 
         done += got;
 
         if (onProgress)
             onProgress ((double) done / (double) frames);
     }
+
+    if (writing.valid() && ! writing.get())
+        return writeError;
 
     // The interpolation around the last samples needs the samples after them, and the file
     // ends in silence: play that silence through (none of it is written), so that every

@@ -6,20 +6,46 @@
 
 namespace SampleConversion
 {
-void toFloat (const juce::int32* in, int stride, float* out, int numSamples) noexcept
+void toFloat (const juce::int32* in, float* out, int numSamples) noexcept
 {
+    // The one rounding is the integer's to float; the scaling by a power of two is exact.
     for (int i = 0; i < numSamples; ++i)
-        out[i] = static_cast<float> (static_cast<double> (in[i * stride]) * (1.0 / 2147483648.0));
+        out[i] = static_cast<float> (in[i]) * (1.0f / 2147483648.0f);
 }
 
 void toInteger (const float* in, juce::int32* out, int numSamples, int bits) noexcept
 {
-    const auto steps = static_cast<double> (std::int64_t { 1 } << (bits - 1));
     const auto shift = static_cast<std::uint32_t> (32 - bits);
 
-    // Written so that the compiler can vectorise it: no branch, and a conversion to 32-bit
-    // integers (the clamped and rounded value always fits). In double, v ± 0.5 is exact, so
-    // truncating it rounds halves away from zero.
+    // Both ways are written so that the compiler can vectorise them: no branch, no library
+    // call, and conversions to 32-bit integers that always fit.
+    if (bits <= 24)
+    {
+        // All in float, all exact: scaling by a power of two, truncating a value below 2^24,
+        // and the fraction left over (v − trunc v). The fraction then rounds halves away from
+        // zero.
+        const auto steps = static_cast<float> (1 << (bits - 1));
+        const auto top = steps - 1.0f;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float v = in[i] * steps;
+            v = v == v ? v : 0.0f;
+            v = v < -steps ? -steps : v;
+            v = v > top ? top : v;
+            const auto t = static_cast<std::int32_t> (v);
+            const float fraction = v - static_cast<float> (t);
+            const auto r = t + static_cast<std::int32_t> (fraction >= 0.5f) - static_cast<std::int32_t> (fraction <= -0.5f);
+            out[i] = static_cast<juce::int32> (static_cast<std::uint32_t> (r) << shift);
+        }
+
+        return;
+    }
+
+    // Wider depths in double, where v ± 0.5 is exact, so truncating it rounds halves away
+    // from zero.
+    const auto steps = static_cast<double> (std::int64_t { 1 } << (bits - 1));
+
     for (int i = 0; i < numSamples; ++i)
     {
         const double x = in[i];

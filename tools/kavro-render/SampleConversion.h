@@ -10,9 +10,8 @@
 */
 namespace SampleConversion
 {
-/** Left-justified samples as floats, v / 2^31, taking every stride-th input (interleaved
-    channels): exact for depths up to 24 bits. */
-void toFloat (const juce::int32* in, int stride, float* out, int numSamples) noexcept;
+/** Left-justified samples as floats, v / 2^31: exact for depths up to 24 bits. */
+void toFloat (const juce::int32* in, float* out, int numSamples) noexcept;
 
 /** Floats as left-justified samples of the given depth (8 to 32 bits): x · 2^(bits−1),
     rounded to the nearest integer (halves away from zero), clamped to the depth's range,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "SoundFileReader.h"
 
+#include "Interleaving.h"
 #include "SampleConversion.h"
 
 #include <cerrno>
@@ -170,16 +171,13 @@ int SoundFileReader::read (float* const* channels, int numFrames)
     }
 
     const int frames = (int) juce::jlimit ((sf_count_t) 0, (sf_count_t) numFrames, got);
-    const int c = info.channels;
 
-    for (int ch = 0; ch < c; ++ch)
+    if (bits > 0 && ! floatingPoint)
     {
-        if (! floats.empty() && (floatingPoint || bits == 0))
-            for (int i = 0; i < frames; ++i)
-                channels[ch][i] = floats[(size_t) (i * c + ch)];
-        else
-            SampleConversion::toFloat (integers.data() + ch, c, channels[ch], frames);
+        floats.resize (n);
+        SampleConversion::toFloat (integers.data(), floats.data(), frames * info.channels);
     }
 
+    Interleaving::deinterleave (floats.data(), info.channels, (size_t) frames, channels);
     return frames;
 }

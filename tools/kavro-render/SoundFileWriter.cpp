@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "SoundFileWriter.h"
 
+#include "Interleaving.h"
 #include "SampleConversion.h"
 #include "SoundFileReader.h"
 
@@ -51,27 +52,23 @@ bool SoundFileWriter::write (const float* const* source, int numFrames)
 
     if (bits > 0 && ! floatingPoint)
     {
-        integers.resize (n);
+        integers.resize (n * (size_t) channels);
         interleavedIntegers.resize (n * (size_t) channels);
+        std::vector<const juce::int32*> converted;
 
         for (int c = 0; c < channels; ++c)
         {
-            SampleConversion::toInteger (source[c], integers.data(), numFrames, bits);
-
-            for (size_t i = 0; i < n; ++i)
-                interleavedIntegers[i * (size_t) channels + (size_t) c] = integers[i];
+            SampleConversion::toInteger (source[c], integers.data() + (size_t) c * n, numFrames, bits);
+            converted.push_back (integers.data() + (size_t) c * n);
         }
 
+        Interleaving::interleave (converted.data(), channels, n, interleavedIntegers.data());
         failed = failed || sf_writef_int (file, interleavedIntegers.data(), numFrames) != numFrames;
     }
     else
     {
         interleavedFloats.resize (n * (size_t) channels);
-
-        for (int c = 0; c < channels; ++c)
-            for (size_t i = 0; i < n; ++i)
-                interleavedFloats[i * (size_t) channels + (size_t) c] = source[c][i];
-
+        Interleaving::interleave (source, channels, n, interleavedFloats.data());
         failed = failed || sf_writef_float (file, interleavedFloats.data(), numFrames) != numFrames;
     }
 
