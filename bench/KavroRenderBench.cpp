@@ -4,12 +4,17 @@
 // - batch/8 against singles/8: the same eight files in one run and in eight runs; the gap is
 //   what each run pays before the first sample (process start, the framework, the plug-in).
 // - long_stereo: one 60-second stereo file; "realtime_x" is seconds of audio per second.
+// - vs_sox: a 10-minute 24-bit stereo file at --trim -6 against sox's plain volume change
+//   (vol 0.5) on the same file, run in turns in the same process; "ratio" is kavro-render's
+//   time over sox's (below 1: faster), although kavro-render also measures the true peak.
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -57,14 +62,20 @@ juce::File makeFile (const juce::String& name, double seconds)
     return file;
 }
 
+/** Runs a command to its end; false if it could not start or failed. */
+bool runCommand (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    return process.start (command, juce::ChildProcess::wantStdErr) && process.waitForProcessToFinish (600000)
+           && process.getExitCode() == 0;
+}
+
 void run (benchmark::State& state, const juce::StringArray& args)
 {
     juce::StringArray command { KAVRO_RENDER_PATH };
     command.addArray (args);
-    juce::ChildProcess process;
 
-    if (! process.start (command, juce::ChildProcess::wantStdErr) || ! process.waitForProcessToFinish (600000)
-        || process.getExitCode() != 0)
+    if (! runCommand (command))
         state.SkipWithError ("kavro-render failed");
 }
 
@@ -109,11 +120,49 @@ void longStereo (benchmark::State& state)
 
     state.counters["realtime_x"] = benchmark::Counter (longSeconds * (double) state.iterations(), benchmark::Counter::kIsRate);
 }
+void versusSox (benchmark::State& state)
+{
+    const auto file = makeFile ("ten-minutes.wav", 600.0).getFullPathName();
+    const auto out = workFolder().getChildFile ("out/ten-minutes.wav").getFullPathName();
+    const juce::StringArray kavro { KAVRO_RENDER_PATH, "--trim", "-6", file, "-o", out };
+    const juce::StringArray sox { "sox", file, out, "vol", "0.5" };
+
+    if (! juce::File ("/usr/bin/sox").existsAsFile())
+    {
+        state.SkipWithError ("sox is not installed (scripts/setup.sh installs it)");
+        return;
+    }
+
+    // In turns, so that a machine that slows down or speeds up weighs on both alike.
+    double kavroSeconds = 0.0, soxSeconds = 0.0;
+
+    for (auto _ : state)
+    {
+        for (const auto& [command, seconds] : { std::pair { &kavro, &kavroSeconds }, std::pair { &sox, &soxSeconds } })
+        {
+            const auto start = std::chrono::steady_clock::now();
+
+            if (! runCommand (*command))
+            {
+                state.SkipWithError ((command->joinIntoString (" ") + " failed").toRawUTF8());
+                return;
+            }
+
+            *seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        }
+    }
+
+    const auto runs = (double) state.iterations();
+    state.counters["kavro_s"] = kavroSeconds / runs;
+    state.counters["sox_s"] = soxSeconds / runs;
+    state.counters["ratio"] = kavroSeconds / soxSeconds;
+}
 } // namespace
 
 BENCHMARK (batch)->Name ("render/batch/8")->UseRealTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (singles)->Name ("render/singles/8")->UseRealTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (longStereo)->Name ("render/long_stereo/60s")->UseRealTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (versusSox)->Name ("render/vs_sox/600s")->UseRealTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 
 int main (int argc, char** argv)
 {
