@@ -4,6 +4,7 @@
 set(KAVRO_DSP_SOURCES
     dsp/GainStage.cpp
     dsp/TruePeakDetector.cpp
+    dsp/LoudnessMeter.cpp
     dsp/Simd.cpp
     dsp/SimdSse2.cpp
     dsp/SimdAvx2.cpp

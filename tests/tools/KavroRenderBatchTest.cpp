@@ -6,8 +6,11 @@
 #include "dsp/TruePeakDetector.h"
 #include "support/TruePeakOracle.h"
 
+#include <ebur128.h>
+
 #include <array>
 #include <limits>
+#include <memory>
 
 using rendertest::KavroRender;
 using rendertest::Result;
@@ -60,6 +63,34 @@ protected:
         }
 
         return toDb ((float) peak);
+    }
+
+    /** The integrated loudness (LUFS) of a written file by libebur128, an implementation of
+        its own, read through the framework's file reader. */
+    double loudnessOf (const juce::String& name)
+    {
+        auto reader = readAudio (name.toRawUTF8());
+        EXPECT_NE (reader, nullptr) << name;
+
+        if (reader == nullptr)
+            return std::nan ("");
+
+        const auto channels = (unsigned) reader->numChannels;
+        std::unique_ptr<ebur128_state, void (*) (ebur128_state*)> state (
+            ebur128_init (channels, (unsigned long) reader->sampleRate, EBUR128_MODE_I),
+            [] (ebur128_state* st) { ebur128_destroy (&st); });
+        juce::AudioBuffer<float> buffer ((int) channels, (int) reader->lengthInSamples);
+        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+        std::vector<float> frames (channels * (size_t) buffer.getNumSamples());
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            for (unsigned c = 0; c < channels; ++c)
+                frames[(size_t) i * channels + c] = buffer.getSample ((int) c, i);
+
+        ebur128_add_frames_float (state.get(), frames.data(), (size_t) buffer.getNumSamples());
+        double integrated = 0;
+        ebur128_loudness_global (state.get(), &integrated);
+        return integrated;
     }
 
     /** The --analyze --json record of one file. */
@@ -337,4 +368,110 @@ TEST_F (KavroRenderBatch, ProgressOnlyOnATerminal)
     process.waitForProcessToFinish (30000);
     EXPECT_EQ (process.getExitCode(), 0u);
     EXPECT_TRUE (onTerminal.contains ("100% a.wav")) << onTerminal;
+}
+
+//==============================================================================
+namespace
+{
+/** Ten seconds of a programme with some movement: two tones whose level swells and falls. */
+std::vector<float> programme (float scale, float click = 0.0f)
+{
+    std::vector<float> v (480000);
+
+    for (size_t i = 0; i < v.size(); ++i)
+    {
+        const double t = (double) i / 48000.0;
+        v[i] = scale * (float) ((0.6 + 0.4 * std::sin (0.7 * t)) * (0.7 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t) + 0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 3100.0 * t)));
+    }
+
+    if (click != 0.0f)
+        v[240000] = click;
+
+    return v;
+}
+} // namespace
+
+// The integrated loudness of the report against libebur128 on the same file. (Its loudness
+// range takes one short-term value a second where Tech 3342 asks for ten, so on a short file
+// it differs by design; the range is held to the EBU's own cases instead.)
+TEST_F (KavroRenderBatch, LoudnessAgreesWithAnIndependentMeter)
+{
+    writeAudio ("stereo.wav", { programme (0.3f), programme (0.1f) }, 24, "wav", 48000.0);
+    writeAudio ("mono.wav", { programme (0.2f) }, 24, "wav", 44100.0);
+
+    for (const char* name : { "stereo.wav", "mono.wav" })
+    {
+        SCOPED_TRACE (name);
+        const auto loudness = analysis (name)["loudness"];
+        const auto integrated = loudnessOf (name);
+        EXPECT_NEAR ((double) loudness["integrated_lufs"], integrated, 0.02);
+        EXPECT_GT ((double) loudness["loudness_range_lu"], 0.0);
+        EXPECT_GE ((double) loudness["max_momentary_lufs"], (double) loudness["max_short_term_lufs"]);
+        EXPECT_FALSE (loudness.hasProperty ("why_null"));
+    }
+
+    // Too short for a short-term block, and silence: null, with the reason.
+    const auto tone = programme (0.3f);
+    writeAudio ("short.wav", { std::vector<float> (tone.begin(), tone.begin() + 48000) }, 24);
+    writeAudio ("silent.wav", { std::vector<float> (48000, 0.0f) }, 16);
+    const auto shortLoudness = analysis ("short.wav")["loudness"];
+    EXPECT_NEAR ((double) shortLoudness["integrated_lufs"], loudnessOf ("short.wav"), 0.02);
+    EXPECT_TRUE (shortLoudness["loudness_range_lu"].isVoid());
+    EXPECT_TRUE (shortLoudness["why_null"].toString().contains ("too short")) << shortLoudness["why_null"].toString();
+    const auto silentLoudness = analysis ("silent.wav")["loudness"];
+    EXPECT_TRUE (silentLoudness["integrated_lufs"].isVoid());
+    EXPECT_TRUE (silentLoudness["why_null"].toString().contains ("silence")) << silentLoudness["why_null"].toString();
+}
+
+// A quiet file reaches the target within a tenth of a LU with its peaks under the ceiling;
+// a file with a sharp peak is held by the ceiling and stays below the target.
+TEST_F (KavroRenderBatch, LoudnessTargetUnderATruePeakCeiling)
+{
+    writeAudio ("quiet.wav", { programme (0.02f), programme (0.02f) }, 24);
+    writeAudio ("sharp.wav", { programme (0.02f, 0.9f), programme (0.02f) }, 24);
+    ASSERT_TRUE (dir.getChildFile ("out").createDirectory());
+
+    const auto r = run ({ "--target-lufs", "-16", "--max-tp", "-1", path ("quiet.wav"), path ("sharp.wav"), "--out-dir", path ("out") });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    EXPECT_NEAR (loudnessOf ("out/quiet.wav"), -16.0, 0.1);
+    EXPECT_LE (truePeakOf ("out/quiet.wav"), -1.0);
+    EXPECT_TRUE (r.output.contains ("set by the loudness target")) << r.output;
+
+    EXPECT_LT (loudnessOf ("out/sharp.wav"), -16.5);
+    EXPECT_LE (truePeakOf ("out/sharp.wav"), -1.0);
+    EXPECT_GE (truePeakOf ("out/sharp.wav"), -1.05);
+    EXPECT_TRUE (r.output.contains ("set by the true-peak ceiling")) << r.output;
+}
+
+TEST_F (KavroRenderBatch, LoudnessTargetOutOfReach)
+{
+    // About 40 dB too quiet: +24 dB and a warning, and the file is written.
+    writeAudio ("faint.wav", { programme (0.002f) }, 24);
+    auto r = run ({ "--target-lufs", "-14", path ("faint.wav"), "-o", path ("faint-out.wav") });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_TRUE (r.output.contains ("kavro-render: warning: ")) << r.output;
+    EXPECT_TRUE (r.output.contains ("trim applied +24,0 dB")) << r.output;
+    EXPECT_TRUE (dir.getChildFile ("faint-out.wav").existsAsFile());
+
+    // Silence has no loudness to move.
+    writeAudio ("silent.wav", { std::vector<float> (48000, 0.0f) }, 16);
+    r = run ({ "--target-lufs", "-14", path ("silent.wav"), "-o", path ("silent-out.wav") });
+    expectOneLineFailure (r, "no integrated loudness");
+    EXPECT_FALSE (dir.getChildFile ("silent-out.wav").exists());
+}
+
+// One trim for the set: the loudest file meets the target, every file the ceiling, and the
+// distance between them is kept.
+TEST_F (KavroRenderBatch, SameGainToALoudnessTarget)
+{
+    writeAudio ("loud.wav", { programme (0.1f) }, 24);
+    writeAudio ("soft.wav", { programme (0.03f) }, 24);
+    ASSERT_TRUE (dir.getChildFile ("out").createDirectory());
+    const double before = loudnessOf ("loud.wav") - loudnessOf ("soft.wav");
+
+    const auto r = run ({ "--target-lufs", "-20", "--max-tp", "-1", "--same-gain", path ("loud.wav"), path ("soft.wav"), "--out-dir", path ("out") });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_NEAR (loudnessOf ("out/loud.wav"), -20.0, 0.1);
+    EXPECT_NEAR (loudnessOf ("out/loud.wav") - loudnessOf ("out/soft.wav"), before, 0.01);
 }

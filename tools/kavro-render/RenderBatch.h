@@ -5,11 +5,12 @@
 #include "RenderResult.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 /** Every input of a command line, one after another: a failing file is recorded and the
-    others go on. With a true-peak target each file is measured first and the trim that
-    lands it on the target is applied (one trim for all with --same-gain).
+    others go on. With a true-peak or a loudness target each file is measured first and the
+    trim that lands it on the target is applied (one trim for all with --same-gain).
 */
 class RenderBatch
 {
@@ -25,10 +26,21 @@ public:
         passing it: rounded down to the trim's step, within its range. */
     static float trimForTarget (double measuredDb, double targetDb);
 
+    /** The trim that moves an integrated loudness of measuredLufs (at 0 dB trim) to the
+        target: rounded to the trim's nearest step; beyond the range when the file needs more
+        (the caller decides what to do then). */
+    static double trimForLoudness (double measuredLufs, double targetLufs);
+
 private:
     /** One input's job; with a ceiling in dBTP, overshot tells whether the output stayed above it. */
     RenderResult runOne (const BytePath& input, std::optional<float> trim, std::optional<double> ceiling, bool* overshot);
-    RenderResult renderToTarget (const BytePath& input, float trim, bool mayLower);
+    RenderResult renderToTarget (const BytePath& input, float trim, std::optional<double> ceiling, bool mayLower);
+
+    /** The first pass of a target: every file measured at the other settings, trim 0 dB. */
+    std::vector<RenderResult> measureAll() const;
+
+    std::vector<RenderResult> toTruePeak();
+    std::vector<RenderResult> toLoudness();
 
     const RenderOptions& options;
 };

@@ -3,6 +3,7 @@
 
 #include "SoundFileWriter.h"
 
+#include "dsp/LoudnessMeter.h"
 #include "dsp/TruePeakDetector.h"
 #include "plugin/Identity.h"
 #include "plugin/LevelText.h"
@@ -240,6 +241,8 @@ juce::String RenderJob::setUpProcessor()
     result.mono = processor.monoParam->get();
     result.balance = processor.balanceParam->get();
     result.targetTruePeak = options.targetTruePeak;
+    result.targetLoudness = options.targetLoudness;
+    result.maxTruePeak = options.maxTruePeak;
     return {};
 }
 
@@ -285,14 +288,15 @@ juce::String RenderJob::render (StagedFile* audio)
     processor.prepareToPlay (rate, block);
 
     // One piece of the file at a time, channel after channel; the plug-in takes it in blocks.
-    // Two pieces take turns: while one is encoded and written on a thread of its own, the
-    // next is read and processed.
+    // Two pieces take turns: while one is measured for loudness, encoded and written on a
+    // thread of its own, the next is read and processed.
+    LoudnessMeter loudness (rate, numChannels);
     std::array<std::vector<float>, 2> pieces;
 
     for (auto& p : pieces)
         p.resize ((size_t) (numChannels * framesPerRead));
 
-    std::future<bool> writing; // declared after the writer: it waits for the write when it goes
+    std::future<bool> writing; // declared after the writer and the meter: it waits for them when it goes
     juce::MidiBuffer midi;
     const auto frames = reader->getFrames();
     juce::int64 done = 0;
@@ -324,14 +328,14 @@ juce::String RenderJob::render (StagedFile* audio)
             result.samplePeak[(size_t) c] = juce::jmax (result.samplePeak[(size_t) c], -range.getStart(), range.getEnd());
         }
 
-        if (writer != nullptr)
-        {
-            if (writing.valid() && ! writing.get())
-                return writeError;
+        if (writing.valid() && ! writing.get())
+            return writeError;
 
-            writing = std::async (std::launch::async, [&writer, channels = from (samples, numChannels, 0), got]
-                                  { return writer->write (channels.data(), got); });
-        }
+        writing = std::async (std::launch::async, [&writer, &loudness, channels = from (samples, numChannels, 0), got]
+                              {
+                                  loudness.process (channels.data(), got);
+                                  return writer == nullptr || writer->write (channels.data(), got);
+                              });
 
         done += got;
 
@@ -357,6 +361,10 @@ juce::String RenderJob::render (StagedFile* audio)
 
     result.samplePeakMax = juce::jmax (result.samplePeak[0], result.samplePeak[1]);
     result.truePeakMax = juce::jmax (processor.maxPeak.load(), result.samplePeakMax);
+    result.integratedLoudness = loudness.integrated();
+    result.loudnessRange = loudness.loudnessRange();
+    result.maxMomentaryLoudness = loudness.maxMomentary();
+    result.maxShortTermLoudness = loudness.maxShortTerm();
 
     if (audio == nullptr)
         return {};

@@ -51,8 +51,18 @@ juce::String RenderOptions::usage()
            "                     -24..+24 dB, so the output is never above the target and within\n"
            "                     0.05 dB of it unless the range runs out. A file that would stay\n"
            "                     above the target even at -24 dB fails. Overrides --trim.\n"
-           "  --same-gain        with --target-tp: one trim for all files, chosen so that the\n"
-           "                     loudest meets the target; the balance between files is kept\n"
+           "  --target-lufs L    set the trim so that each output's integrated loudness lands on\n"
+           "                     L LUFS (-70 to 0) within 0.1 LU: measured first at the other\n"
+           "                     settings, the trim rounded to its 0.01 dB step. A file that\n"
+           "                     needs more than +24 dB gets +24 dB and a warning; a file too\n"
+           "                     short or too quiet to gate fails. Overrides --trim.\n"
+           "  --max-tp DB        with --target-lufs: a true-peak ceiling (-60 to 0 dBTP) that the\n"
+           "                     trim also keeps to; the lower of the two limits wins, and the\n"
+           "                     report says which one set the trim\n"
+           "  --same-gain        with --target-tp or --target-lufs: one trim for all files. With\n"
+           "                     --target-tp the loudest peak meets the target; with --target-lufs\n"
+           "                     the loudest file meets the target and every file the ceiling.\n"
+           "                     The balance between files is kept\n"
            "\n"
            "Output:\n"
            "  -o, --output FILE  the output of a single input\n"
@@ -83,13 +93,16 @@ juce::String RenderOptions::usage()
            "\n"           "Report (text, in the plug-in's level texts, decimal comma; or --json):\n"
            "  per file: input and output paths, format, channels, sample rate, bits, frames,\n"
            "  the settings applied (with the target and the trim it chose), the true peak per\n"
-           "  channel and the maximum in dBTP, the sample peak in dBFS, the result and any error.\n"
+           "  channel and the maximum in dBTP, the sample peak in dBFS, the loudness (ITU-R\n"
+           "  BS.1770-4: integrated, and the maximum momentary and short-term, in LUFS; the\n"
+           "  loudness range by EBU Tech 3342, in LU), the result and any error or warning.\n"
            "  The true peak measures every sample's neighbourhood, the silence after the last\n"
            "  sample included, and is never below the sample peak.\n"
            "  JSON numbers have a decimal point and full precision; a level of minus infinity, or\n"
-           "  of samples that are infinite or NaN, is null, with a \"why_null\" field. Errors also\n"
-           "  go to standard error, one line each. A progress bar is drawn on standard error when\n"
-           "  it is a terminal.\n"
+           "  of samples that are infinite or NaN, is null, with a \"why_null\" field, and so is a\n"
+           "  loudness the gates leave without a value (silence, or a file too short). Errors and\n"
+           "  warnings also go to standard error, one line each. A progress bar is drawn on\n"
+           "  standard error when it is a terminal.\n"
            "\n"
            "Exit status: 0 every file done, 1 one or more files failed, 2 bad command line.\n";
 }
@@ -153,7 +166,7 @@ std::optional<RenderOptions> RenderOptions::parse (const std::vector<std::string
         if (a == "--json") { o.json = true; continue; }
         if (a == "--same-gain") { o.sameGain = true; continue; }
 
-        if (a == "--trim" || a == "--balance" || a == "--block" || a == "--target-tp")
+        if (a == "--trim" || a == "--balance" || a == "--block" || a == "--target-tp" || a == "--max-tp" || a == "--target-lufs")
         {
             const auto value = needValue (i, a);
 
@@ -178,13 +191,21 @@ std::optional<RenderOptions> RenderOptions::parse (const std::vector<std::string
 
                 o.balance = (float) *number;
             }
-            else if (a == "--target-tp")
+            else if (a == "--target-tp" || a == "--max-tp")
             {
                 if (! number || *number < lowestTarget || *number > highestTarget)
-                    return fail ("--target-tp takes a number of dBTP from " + juce::String ((int) lowestTarget) + " to "
+                    return fail (a + " takes a number of dBTP from " + juce::String ((int) lowestTarget) + " to "
                                  + juce::String ((int) highestTarget) + ", not '" + *value + "'");
 
-                o.targetTruePeak = *number;
+                (a == "--target-tp" ? o.targetTruePeak : o.maxTruePeak) = *number;
+            }
+            else if (a == "--target-lufs")
+            {
+                if (! number || *number < lowestLoudness || *number > highestLoudness)
+                    return fail ("--target-lufs takes a number of LUFS from " + juce::String ((int) lowestLoudness) + " to "
+                                 + juce::String ((int) highestLoudness) + ", not '" + *value + "'");
+
+                o.targetLoudness = *number;
             }
             else
             {
@@ -268,8 +289,14 @@ std::optional<RenderOptions> RenderOptions::parse (const std::vector<std::string
     if (! o.suffix.empty() && ! toFolder)
         return fail ("--suffix names outputs in --out-dir");
 
-    if (o.sameGain && ! o.targetTruePeak)
-        return fail ("--same-gain goes with --target-tp");
+    if (o.sameGain && ! o.targetTruePeak && ! o.targetLoudness)
+        return fail ("--same-gain goes with --target-tp or --target-lufs");
+
+    if (o.targetTruePeak && o.targetLoudness)
+        return fail ("give --target-tp or --target-lufs, not both (--max-tp sets a ceiling with --target-lufs)");
+
+    if (o.maxTruePeak && ! o.targetLoudness)
+        return fail ("--max-tp goes with --target-lufs");
 
     if (! o.saveState.isEmpty() && positional.size() != 1)
         return fail ("--save-state saves the state of a single input's run");

@@ -19,6 +19,8 @@ struct RenderOptions
     std::optional<float> trim, balance;
     std::optional<bool> invL, invR, mono;
     std::optional<double> targetTruePeak; // dBTP
+    std::optional<double> targetLoudness; // LUFS, integrated
+    std::optional<double> maxTruePeak;    // dBTP: the ceiling that goes with targetLoudness
     bool sameGain = false;
     bool analyzeOnly = false;
     bool json = false;
@@ -29,8 +31,11 @@ struct RenderOptions
 
     static constexpr int maxBlockSize = 65536;
 
-    /** The lowest and highest --target-tp accepted, in dBTP. */
+    /** The lowest and highest --target-tp and --max-tp accepted, in dBTP. */
     static constexpr double lowestTarget = -60.0, highestTarget = 0.0;
+
+    /** The lowest and highest --target-lufs accepted, in LUFS. */
+    static constexpr double lowestLoudness = -70.0, highestLoudness = 0.0;
 
     /** Parses the arguments after the program name, as the bytes they are (file names need
         not be UTF-8); on failure, error holds a one-line message and the result is empty. */

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -38,6 +39,19 @@ void textBlock (juce::String& out, const RenderResult& r)
         out << "target:   " << formatNumber (*r.targetTruePeak, 1) << " dBTP" << dot << "trim applied "
             << formatTrimDb (r.trimDb) << "\n";
 
+    if (r.targetLoudness)
+    {
+        out << "target:   " << formatNumber (*r.targetLoudness, 1) << " LUFS";
+
+        if (r.maxTruePeak)
+            out << dot << "ceiling " << formatNumber (*r.maxTruePeak, 1) << " dBTP";
+
+        out << dot << "trim applied " << formatTrimDb (r.trimDb) << (r.trimSetBy.isNotEmpty() ? ", set by " + r.trimSetBy : juce::String()) << "\n";
+    }
+
+    if (r.warning.isNotEmpty())
+        out << "warning:  " << r.warning << "\n";
+
     if (r.output.isEmpty())
         out << "output:   none (analysis only)\n";
     else
@@ -50,6 +64,12 @@ void textBlock (juce::String& out, const RenderResult& r)
 
     out << "true peak max: " << formatPeakDb (r.truePeakMax) << " dBTP\n";
     out << "sample peak:   " << formatPeakDb (r.samplePeakMax) << " dBFS\n";
+
+    const auto lufs = [] (const std::optional<double>& v, const char* unit)
+    { return v ? formatNumber (*v, 1) + " " + unit : juce::String ("none"); };
+    out << "loudness:      " << lufs (r.integratedLoudness, "LUFS") << " integrated" << dot << "range "
+        << lufs (r.loudnessRange, "LU") << dot << "max momentary " << lufs (r.maxMomentaryLoudness, "LUFS") << dot
+        << "max short-term " << lufs (r.maxShortTermLoudness, "LUFS") << "\n";
 }
 
 //==============================================================================
@@ -133,6 +153,32 @@ juce::String jsonLevels (const RenderResult& r, const std::array<float, 2>& chan
     return out + " }";
 }
 
+/** The loudness figures; those the gates leave without a value are null, and a field says
+    why. */
+juce::String jsonLoudness (const RenderResult& r)
+{
+    juce::StringArray fields, missing;
+
+    for (const auto& [name, value] : { std::pair { "integrated_lufs", &r.integratedLoudness },
+                                       std::pair { "loudness_range_lu", &r.loudnessRange },
+                                       std::pair { "max_momentary_lufs", &r.maxMomentaryLoudness },
+                                       std::pair { "max_short_term_lufs", &r.maxShortTermLoudness } })
+    {
+        fields.add (juce::String ("\"") + name + "\": " + (*value ? jsonNumber (**value) : juce::String ("null")));
+
+        if (! *value)
+            missing.add (name);
+    }
+
+    if (! missing.isEmpty())
+        fields.add ("\"why_null\": "
+                    + jsonString (missing.joinIntoString (", ")
+                                  + ": no block above the gates (silence, or too short: 400 ms for the momentary and integrated "
+                                    "loudness, 3 s for the short-term loudness and the range)"));
+
+    return "{ " + fields.joinIntoString (", ") + " }";
+}
+
 juce::String jsonRecord (const RenderResult& r)
 {
     const bool done = r.error.isEmpty();
@@ -161,12 +207,17 @@ juce::String jsonRecord (const RenderResult& r)
         fields.add ("\"settings\": { \"trim_db\": " + jsonNumber (r.trimDb) + ", \"polarity_l_inverted\": " + jsonBool (r.invL)
                     + ", \"polarity_r_inverted\": " + jsonBool (r.invR) + ", \"mono\": " + jsonBool (r.mono)
                     + ", \"balance\": " + jsonNumber (r.balance) + ", \"block\": " + juce::String (r.blockSize)
-                    + ", \"target_tp_dbtp\": " + (r.targetTruePeak ? jsonNumber (*r.targetTruePeak) : juce::String ("null")) + " }");
+                    + ", \"target_tp_dbtp\": " + (r.targetTruePeak ? jsonNumber (*r.targetTruePeak) : juce::String ("null"))
+                    + ", \"target_lufs\": " + (r.targetLoudness ? jsonNumber (*r.targetLoudness) : juce::String ("null"))
+                    + ", \"max_tp_dbtp\": " + (r.maxTruePeak ? jsonNumber (*r.maxTruePeak) : juce::String ("null"))
+                    + ", \"trim_set_by\": " + (r.trimSetBy.isNotEmpty() ? jsonString (r.trimSetBy) : juce::String ("null")) + " }");
 
     if (done)
     {
         fields.add ("\"true_peak_dbtp\": " + jsonLevels (r, r.truePeak, r.truePeakMax));
         fields.add ("\"sample_peak_dbfs\": " + jsonLevels (r, r.samplePeak, r.samplePeakMax));
+        fields.add ("\"loudness\": " + jsonLoudness (r));
+        fields.add ("\"warning\": " + (r.warning.isNotEmpty() ? jsonString (r.warning) : juce::String ("null")));
     }
 
     return "    { " + fields.joinIntoString (",\n      ") + " }";

@@ -34,12 +34,19 @@ struct RenderResult
     bool invL = false, invR = false, mono = false;
     int blockSize = 0;
     std::optional<double> targetTruePeak;
+    std::optional<double> targetLoudness, maxTruePeak;
+    juce::String trimSetBy; // with --target-lufs: which limit set the trim
+    juce::String warning;   // a file done, but not as asked
 
     // Levels of the output, linear (1.0 = 0 dB), per channel and the largest.
     std::array<float, 2> truePeak {};
     float truePeakMax = 0.0f;
     std::array<float, 2> samplePeak {};
     float samplePeakMax = 0.0f;
+
+    // Loudness of the output: integrated, maximum momentary and short-term in LUFS, the
+    // range in LU; none where the gates leave nothing (silence, or too short).
+    std::optional<double> integratedLoudness, loudnessRange, maxMomentaryLoudness, maxShortTermLoudness;
 };
 
 /** A linear level in dB at full precision, for the target arithmetic and the JSON report;

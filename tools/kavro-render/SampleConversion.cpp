@@ -6,13 +6,6 @@
 
 namespace SampleConversion
 {
-void toFloat (const juce::int32* in, float* out, int numSamples) noexcept
-{
-    // The one rounding is the integer's to float; the scaling by a power of two is exact.
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = static_cast<float> (in[i]) * (1.0f / 2147483648.0f);
-}
-
 void toInteger (const float* in, juce::int32* out, int numSamples, int bits) noexcept
 {
     const auto shift = static_cast<std::uint32_t> (32 - bits);

@@ -2,7 +2,6 @@
 #include "SoundFileReader.h"
 
 #include "Interleaving.h"
-#include "SampleConversion.h"
 
 #include <cerrno>
 #include <cstring>
@@ -156,28 +155,11 @@ void SoundFileReader::findPromisedFrames()
 
 int SoundFileReader::read (float* const* channels, int numFrames)
 {
-    const auto n = (size_t) numFrames * (size_t) info.channels;
-    sf_count_t got = 0;
-
-    if (bits > 0 && ! floatingPoint)
-    {
-        integers.resize (n);
-        got = sf_readf_int (file, integers.data(), numFrames);
-    }
-    else
-    {
-        floats.resize (n);
-        got = sf_readf_float (file, floats.data(), numFrames);
-    }
-
+    // Integer samples come as libsndfile scales them, v / 2^(bits − 1) in float arithmetic:
+    // the one rounding is the integer's to float, so up to 24 bits every sample is exact.
+    floats.resize ((size_t) numFrames * (size_t) info.channels);
+    const auto got = sf_readf_float (file, floats.data(), numFrames);
     const int frames = (int) juce::jlimit ((sf_count_t) 0, (sf_count_t) numFrames, got);
-
-    if (bits > 0 && ! floatingPoint)
-    {
-        floats.resize (n);
-        SampleConversion::toFloat (integers.data(), floats.data(), frames * info.channels);
-    }
-
     Interleaving::deinterleave (floats.data(), info.channels, (size_t) frames, channels);
     return frames;
 }

@@ -74,6 +74,5 @@ private:
     int bits = 0;
     bool floatingPoint = false;
     std::optional<juce::int64> promised;
-    std::vector<int> integers;
     std::vector<float> floats;
 };

@@ -95,6 +95,8 @@ int main (int argc, char** argv)
     {
         if (r.error.isNotEmpty())
             std::cerr << "kavro-render: " << r.error << std::endl;
+        else if (r.warning.isNotEmpty())
+            std::cerr << "kavro-render: warning: " << r.warning << std::endl;
 
         anyDone = anyDone || r.error.isEmpty();
         anyFailed = anyFailed || r.error.isNotEmpty();
