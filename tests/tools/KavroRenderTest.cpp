@@ -461,3 +461,69 @@ TEST_F (KavroRender, UnityIsBitTransparent)
         }
     }
 }
+
+// Dither where it helps and nowhere else: a change of gain rounded to 16 bits or fewer.
+TEST_F (KavroRender, DitherOnlyWhereItHelps)
+{
+    writeAudio ("in16.wav", { ramp (48000, 0.5f) }, 16);
+    writeAudio ("in24.wav", { ramp (48000, 0.5f) }, 24);
+
+    const auto bytes = [this] (const char* name)
+    {
+        juce::MemoryBlock m;
+        dir.getChildFile (name).loadFileAsData (m);
+        return m;
+    };
+
+    // Never at unity, nor where only the polarity changes, nor at 24 bits.
+    struct Same
+    {
+        juce::StringArray options;
+        const char* input;
+    };
+
+    for (const auto& c : { Same { {}, "in16.wav" }, Same { { "--invL" }, "in16.wav" }, Same { { "--trim", "-6" }, "in24.wav" } })
+    {
+        SCOPED_TRACE (c.options.joinIntoString (" ") + " " + c.input);
+        auto plain = c.options, dithered = c.options;
+        plain.addArray ({ path (c.input), path ("plain.wav") });
+        dithered.addArray ({ "--dither", path (c.input), path ("dithered.wav") });
+        ASSERT_EQ (run (plain).exitCode, 0);
+        const auto r = run (dithered);
+        ASSERT_EQ (r.exitCode, 0);
+        EXPECT_FALSE (r.output.contains (", dithered)")) << r.output;
+        EXPECT_TRUE (bytes ("plain.wav") == bytes ("dithered.wav"));
+    }
+
+    // A trim at 16 bits: every sample within a step and a half of the exact value, the error
+    // centred on zero with the variance of triangular dither plus rounding (1/6 + 1/12 step²),
+    // and the same file from a second run.
+    const auto r = run ({ "--dither", "--trim", "-6", path ("in16.wav"), path ("dithered.wav") });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_TRUE (r.output.contains ("16-bit, dithered")) << r.output;
+    ASSERT_EQ (run ({ "--dither", "--trim", "-6", path ("in16.wav"), path ("again.wav") }).exitCode, 0);
+    EXPECT_TRUE (bytes ("dithered.wav") == bytes ("again.wav"));
+
+    auto in = readAudio ("in16.wav"), out = readAudio ("dithered.wav");
+    ASSERT_TRUE (in != nullptr && out != nullptr);
+    std::vector<int> x (48000), y (48000);
+    int* xs[] = { x.data() };
+    int* ys[] = { y.data() };
+    ASSERT_TRUE (in->read (xs, 1, 0, 48000, false));
+    ASSERT_TRUE (out->read (ys, 1, 0, 48000, false));
+
+    const double gain = testsupport::decibelsToGain (-6.0);
+    double sum = 0, squares = 0;
+
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double error = (y[i] >> 16) - (x[i] >> 16) * gain; // in steps
+        ASSERT_LT (std::abs (error), 1.5) << i;
+        sum += error;
+        squares += error * error;
+    }
+
+    const double mean = sum / (double) x.size();
+    EXPECT_LT (std::abs (mean), 0.02);
+    EXPECT_NEAR (squares / (double) x.size() - mean * mean, 0.25, 0.03);
+}

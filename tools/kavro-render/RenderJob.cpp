@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cmath>
 #include <future>
 #include <limits>
@@ -53,6 +54,9 @@ juce::String whyNotReplaceable (const BytePath& f)
 
     return S_ISDIR (s.st_mode) ? "it is a folder" : "it is not a regular file";
 }
+
+/** The same for every file and run, so that a render can be repeated bit for bit. */
+constexpr std::uint64_t ditherSeed = 0x4b4156524f2d5450ull;
 
 /** Every channel of a piece of audio, from a given frame on. */
 std::array<float*, 2> from (std::vector<float>& samples, int channels, int frame)
@@ -279,6 +283,12 @@ juce::String RenderJob::render (StagedFile* audio)
 
         if (writer == nullptr)
             return why + " at " + juce::String (reader->getSampleRate(), 0) + " Hz for " + quoted (output) + " (try --float)";
+
+        // A change of gain puts samples between the steps; polarity alone does not.
+        if (options.dither && (processor.trimParam->get() != 0.0f || processor.balanceParam->get() != 0.0f || processor.monoParam->get()))
+            writer->enableDither (ditherSeed);
+
+        result.dithered = writer->dithers();
     }
 
     const int block = options.blockSize;

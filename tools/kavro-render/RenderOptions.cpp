@@ -69,6 +69,10 @@ juce::String RenderOptions::usage()
            "  --out-dir DIR      outputs in DIR, named after their inputs\n"
            "  --suffix TEXT      added to each output's name in --out-dir (before the extension)\n"
            "  --float            write 32-bit float WAV instead of the input's format and depth\n"
+           "  --dither           add triangular (TPDF) dither of one step before rounding to an\n"
+           "                     integer output of 16 bits or fewer, when the settings change\n"
+           "                     the gain (trim, balance or mono sum). Never at unity, which\n"
+           "                     stays an exact copy. Seeded: the same run gives the same file\n"
            "  --block N          host block size in samples, 1 to 65536 (default 512)\n"
            "  --save-state FILE  save the plug-in's state after the run (a single input only)\n"
            "  --analyze          measure only, write nothing\n"
@@ -162,6 +166,7 @@ std::optional<RenderOptions> RenderOptions::parse (const std::vector<std::string
         if (a == "--invR") { o.invR = true; continue; }
         if (a == "--mono") { o.mono = true; continue; }
         if (a == "--float") { o.floatOutput = true; continue; }
+        if (a == "--dither") { o.dither = true; continue; }
         if (a == "--analyze") { o.analyzeOnly = true; continue; }
         if (a == "--json") { o.json = true; continue; }
         if (a == "--same-gain") { o.sameGain = true; continue; }

@@ -26,6 +26,7 @@ struct RenderOptions
     bool json = false;
     int blockSize = 512;
     bool floatOutput = false;
+    bool dither = false;
     BytePath loadState, saveState;
     bool showHelp = false;
 

@@ -55,7 +55,8 @@ void textBlock (juce::String& out, const RenderResult& r)
     if (r.output.isEmpty())
         out << "output:   none (analysis only)\n";
     else
-        out << "output:   " << r.output.fileNameText() << " (" << r.outputFormat << ", " << depth (r.outputBits, r.outputIsFloat) << ")\n";
+        out << "output:   " << r.output.fileNameText() << " (" << r.outputFormat << ", " << depth (r.outputBits, r.outputIsFloat)
+            << (r.dithered ? ", dithered" : "") << ")\n";
 
     const char* labels[] = { "true peak L:   ", "true peak R:   " };
 
@@ -201,7 +202,8 @@ juce::String jsonRecord (const RenderResult& r)
 
     if (done && ! r.output.isEmpty())
         fields.add ("\"written\": { \"format\": " + jsonString (r.outputFormat) + ", \"bits\": " + (r.outputBits > 0 ? juce::String (r.outputBits) : juce::String ("null"))
-                    + ", \"float\": " + jsonBool (r.outputIsFloat) + " }");
+                    + ", \"float\": " + jsonBool (r.outputIsFloat)
+                    + ", \"dithered\": " + jsonBool (r.dithered) + " }");
 
     if (opened)
         fields.add ("\"settings\": { \"trim_db\": " + jsonNumber (r.trimDb) + ", \"polarity_l_inverted\": " + jsonBool (r.invL)

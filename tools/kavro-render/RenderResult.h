@@ -28,6 +28,7 @@ struct RenderResult
     juce::String outputFormat;
     int outputBits = 0;
     bool outputIsFloat = false;
+    bool dithered = false;
 
     // The settings applied.
     float trimDb = 0.0f, balance = 0.0f;

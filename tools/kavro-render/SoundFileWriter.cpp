@@ -46,6 +46,18 @@ SoundFileWriter::~SoundFileWriter()
         sf_close (file);
 }
 
+void SoundFileWriter::enableDither (std::uint64_t seed)
+{
+    // Above 16 bits the rounding error lies far below any noise floor it could shape.
+    if (bits == 0 || bits > 16 || floatingPoint)
+        return;
+
+    dither.clear();
+
+    for (int c = 0; c < channels; ++c)
+        dither.emplace_back (seed + (std::uint64_t) c);
+}
+
 bool SoundFileWriter::write (const float* const* source, int numFrames)
 {
     const auto n = (size_t) numFrames;
@@ -58,7 +70,16 @@ bool SoundFileWriter::write (const float* const* source, int numFrames)
 
         for (int c = 0; c < channels; ++c)
         {
-            SampleConversion::toInteger (source[c], integers.data() + (size_t) c * n, numFrames, bits);
+            const float* samples = source[c];
+
+            if (dithers())
+            {
+                dithered.assign (samples, samples + n);
+                dither[(size_t) c].apply (dithered.data(), numFrames, bits);
+                samples = dithered.data();
+            }
+
+            SampleConversion::toInteger (samples, integers.data() + (size_t) c * n, numFrames, bits);
             converted.push_back (integers.data() + (size_t) c * n);
         }
 

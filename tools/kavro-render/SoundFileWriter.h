@@ -2,9 +2,11 @@
 #pragma once
 
 #include "DescriptorIo.h"
+#include "TriangularDither.h"
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -23,6 +25,13 @@ public:
 
     ~SoundFileWriter();
 
+    /** From now on, integer samples of 16 bits or fewer get triangular dither before they
+        are rounded, from generators seeded with seed (one a channel). */
+    void enableDither (std::uint64_t seed);
+
+    /** Whether samples are dithered: enabled, and a depth that takes it. */
+    bool dithers() const noexcept { return ! dither.empty(); }
+
     /** Writes frames from one array per channel; false if anything failed. */
     bool write (const float* const* channels, int numFrames);
 
@@ -38,5 +47,6 @@ private:
     int channels = 0, bits = 0;
     bool floatingPoint = false, failed = false;
     std::vector<juce::int32> integers, interleavedIntegers;
-    std::vector<float> interleavedFloats;
+    std::vector<float> interleavedFloats, dithered;
+    std::vector<TriangularDither> dither; // one a channel, when enabled
 };
