@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // kavro-render as a user runs it, timed from outside (wall clock: the work is in the child).
 //
-// - batch/8 against singles/8: the same eight files in one run and in eight runs; the gap is
-//   what each run pays before the first sample (process start, the framework, the plug-in).
+// - batch/8 against singles/8: the same eight files in one run (one at a time) and in eight
+//   runs; the gap is what each run pays before the first sample (process start, the
+//   framework, the plug-in).
 // - long_stereo: one 60-second stereo file; "realtime_x" is seconds of audio per second.
+// - jobs_2_over_1: sixteen files rendered one at a time and two at a time, in turns in the
+//   same run; "speedup" is the first time over the second.
 // - vs_sox: a 10-minute 24-bit stereo file at --trim -6 against sox's plain volume change
 //   (vol 0.5) on the same file, run in turns in the same process; "ratio" is kavro-render's
-//   time over sox's (below 1: faster), although kavro-render also measures the true peak.
+//   time over sox's (below 1: faster), although kavro-render also measures the true peak
+//   and the loudness.
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
@@ -92,7 +96,7 @@ juce::StringArray shortFiles()
 void batch (benchmark::State& state)
 {
     auto args = shortFiles();
-    args.addArray ({ "--trim", "-3", "--out-dir", workFolder().getChildFile ("out").getFullPathName() });
+    args.addArray ({ "-j", "1", "--trim", "-3", "--out-dir", workFolder().getChildFile ("out").getFullPathName() });
 
     for (auto _ : state)
         run (state, args);
@@ -120,6 +124,37 @@ void longStereo (benchmark::State& state)
 
     state.counters["realtime_x"] = benchmark::Counter (longSeconds * (double) state.iterations(), benchmark::Counter::kIsRate);
 }
+void twoAtOnce (benchmark::State& state)
+{
+    juce::StringArray files;
+
+    for (int i = 0; i < 16; ++i)
+        files.add (makeFile ("batch" + juce::String (i) + ".wav", shortSeconds).getFullPathName());
+
+    const auto out = workFolder().getChildFile ("out").getFullPathName();
+    double seconds[2] {};
+
+    for (auto _ : state)
+    {
+        for (int jobs = 1; jobs <= 2; ++jobs)
+        {
+            juce::StringArray command { KAVRO_RENDER_PATH, "-j", juce::String (jobs), "--trim", "-3", "--out-dir", out };
+            command.addArray (files);
+            const auto start = std::chrono::steady_clock::now();
+
+            if (! runCommand (command))
+            {
+                state.SkipWithError ("kavro-render failed");
+                return;
+            }
+
+            seconds[jobs - 1] += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        }
+    }
+
+    state.counters["speedup"] = seconds[0] / seconds[1];
+}
+
 void versusSox (benchmark::State& state)
 {
     const auto file = makeFile ("ten-minutes.wav", 600.0).getFullPathName();
@@ -162,6 +197,7 @@ void versusSox (benchmark::State& state)
 BENCHMARK (batch)->Name ("render/batch/8")->UseRealTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (singles)->Name ("render/singles/8")->UseRealTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (longStereo)->Name ("render/long_stereo/60s")->UseRealTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (twoAtOnce)->Name ("render/jobs_2_over_1/16")->UseRealTime()->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (versusSox)->Name ("render/vs_sox/600s")->UseRealTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 
 int main (int argc, char** argv)

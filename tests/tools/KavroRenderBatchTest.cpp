@@ -475,3 +475,46 @@ TEST_F (KavroRenderBatch, SameGainToALoudnessTarget)
     EXPECT_NEAR (loudnessOf ("out/loud.wav"), -20.0, 0.1);
     EXPECT_NEAR (loudnessOf ("out/loud.wav") - loudnessOf ("out/soft.wav"), before, 0.01);
 }
+
+// Files at once give the same files as one at a time, byte for byte, and the same report in
+// the order of the inputs; a failing file fails alone.
+TEST_F (KavroRenderBatch, FilesAtOnceAsOneAtATime)
+{
+    juce::StringArray inputs;
+
+    for (int i = 0; i < 16; ++i)
+    {
+        const auto name = "in" + juce::String (i).paddedLeft ('0', 2) + ".wav";
+        writeAudio (name.toRawUTF8(), { programme (0.02f * (float) (i + 1)) }, i % 2 == 0 ? 16 : 24);
+        inputs.add (path (name.toRawUTF8()));
+    }
+
+    dir.getChildFile ("in07.wav").replaceWithText ("not audio");
+
+    for (const auto* jobs : { "1", "2" })
+    {
+        ASSERT_TRUE (dir.getChildFile (juce::String ("out") + jobs).createDirectory());
+        auto args = inputs;
+        args.addArray ({ "-j", jobs, "--dither", "--target-lufs", "-20", "--max-tp", "-1", "--json", "--out-dir", path ((juce::String ("out") + jobs).toRawUTF8()) });
+        const auto r = runForReport (args);
+        EXPECT_EQ (r.exitCode, 1);
+        const auto report = juce::JSON::parse (r.output);
+        ASSERT_EQ (report["files"].size(), 16);
+        EXPECT_EQ ((int) report["failed"], 1);
+
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ (report["files"][i]["input"].toString(), inputs[i]);
+    }
+
+    for (int i = 0; i < 16; ++i)
+    {
+        if (i == 7)
+            continue;
+
+        const auto name = "in" + juce::String (i).paddedLeft ('0', 2) + ".wav";
+        juce::MemoryBlock one, two;
+        ASSERT_TRUE (dir.getChildFile ("out1/" + name).loadFileAsData (one)) << name;
+        ASSERT_TRUE (dir.getChildFile ("out2/" + name).loadFileAsData (two)) << name;
+        EXPECT_TRUE (one == two) << name;
+    }
+}

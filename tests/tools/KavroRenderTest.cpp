@@ -35,6 +35,11 @@ TEST_F (KavroRender, BadCommandLinesGetOneLineAndExitTwo)
         { "--block", "2.5", path ("in.wav"), path ("out.wav") },
         { "--block", "70000", path ("in.wav"), path ("out.wav") },
         { "--frobnicate", path ("in.wav"), path ("out.wav") },
+        { "-j", "0", path ("in.wav"), path ("out.wav") },
+        { "--jobs", "1.5", path ("in.wav"), path ("out.wav") },
+        { "--target-lufs", "-80", path ("in.wav"), path ("out.wav") },
+        { "--max-tp", "-1", path ("in.wav"), path ("out.wav") },
+        { "--target-lufs", "-16", "--target-tp", "-1", path ("in.wav"), path ("out.wav") },
         { path ("in.wav"), path ("out.wav"), path ("extra.wav") },
     };
 

@@ -7,6 +7,8 @@
 #include "plugin/ParameterLayout.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <limits>
 
@@ -39,6 +41,8 @@ RenderResult RenderBatch::runOne (const BytePath& input, std::optional<float> tr
     job.truePeakCeiling = ceiling;
     job.onProgress = [this, &input] (double done)
     {
+        const std::scoped_lock lock (progressLock);
+
         if (onProgress)
             onProgress (input, done);
     };
@@ -72,19 +76,37 @@ double RenderBatch::trimForLoudness (double measuredLufs, double targetLufs)
     return std::round ((targetLufs - measuredLufs) / step) * step;
 }
 
+void RenderBatch::forEachFile (size_t count, const std::function<void (size_t)>& work) const
+{
+    // Each thread takes the next file not yet taken; every file is a job of its own, with its
+    // own processor, so the threads share nothing but this counter.
+    std::atomic<size_t> next { 0 };
+    const auto worker = [&]
+    {
+        for (size_t i; (i = next++) < count;)
+            work (i);
+    };
+
+    std::vector<std::thread> threads;
+    const auto extra = juce::jmin ((size_t) options.jobsToRun(), count);
+
+    for (size_t t = 1; t < extra; ++t)
+        threads.emplace_back (worker);
+
+    worker();
+
+    for (auto& t : threads)
+        t.join();
+}
+
 std::vector<RenderResult> RenderBatch::measureAll() const
 {
     RenderOptions measuring (options);
     measuring.analyzeOnly = true;
     measuring.saveState = BytePath();
-    std::vector<RenderResult> measured;
+    std::vector<RenderResult> measured (options.inputs.size());
 
-    for (const auto& input : options.inputs)
-    {
-        RenderJob job (measuring, input, {}, 0.0f);
-        measured.push_back (job.run());
-    }
-
+    forEachFile (measured.size(), [&] (size_t i) { measured[i] = RenderJob (measuring, options.inputs[i], {}, 0.0f).run(); });
     return measured;
 }
 
@@ -96,11 +118,8 @@ std::vector<RenderResult> RenderBatch::run()
     if (options.targetLoudness)
         return toLoudness();
 
-    std::vector<RenderResult> results;
-
-    for (const auto& input : options.inputs)
-        results.push_back (runOne (input, {}, {}, nullptr));
-
+    std::vector<RenderResult> results (options.inputs.size());
+    forEachFile (results.size(), [&] (size_t i) { results[i] = runOne (options.inputs[i], {}, {}, nullptr); });
     return results;
 }
 
@@ -115,20 +134,20 @@ std::vector<RenderResult> RenderBatch::toTruePeak()
         if (m.error.isEmpty())
             loudest = juce::jmax (loudest, decibels (m.truePeakMax));
 
-    std::vector<RenderResult> results;
+    std::vector<RenderResult> results (measured.size());
 
-    for (size_t i = 0; i < measured.size(); ++i)
+    forEachFile (results.size(), [&] (size_t i)
     {
         if (measured[i].error.isNotEmpty())
         {
-            results.push_back (measured[i]);
-            results.back().output = options.outputFor (options.inputs[i]);
-            continue;
+            results[i] = measured[i];
+            results[i].output = options.outputFor (options.inputs[i]);
+            return;
         }
 
         const double from = options.sameGain ? loudest : decibels (measured[i].truePeakMax);
-        results.push_back (renderToTarget (options.inputs[i], trimForTarget (from, *options.targetTruePeak), options.targetTruePeak, ! options.sameGain));
-    }
+        results[i] = renderToTarget (options.inputs[i], trimForTarget (from, *options.targetTruePeak), options.targetTruePeak, ! options.sameGain);
+    });
 
     return results;
 }
@@ -178,15 +197,15 @@ std::vector<RenderResult> RenderBatch::toLoudness()
         std::fill (ceilingTrims.begin(), ceilingTrims.end(), ceilingTrim);
     }
 
-    std::vector<RenderResult> results;
+    std::vector<RenderResult> results (measured.size());
 
-    for (size_t i = 0; i < measured.size(); ++i)
+    forEachFile (results.size(), [&] (size_t i)
     {
         if (measured[i].error.isNotEmpty())
         {
-            results.push_back (measured[i]);
-            results.back().output = options.outputFor (options.inputs[i]);
-            continue;
+            results[i] = measured[i];
+            results[i].output = options.outputFor (options.inputs[i]);
+            return;
         }
 
         const bool byCeiling = ceilingTrims[i] < loudnessTrims[i];
@@ -203,8 +222,8 @@ std::vector<RenderResult> RenderBatch::toLoudness()
                                  + " to reach the loudness target; the trim stops at " + formatTrimDb (trim);
         }
 
-        results.push_back (result);
-    }
+        results[i] = result;
+    });
 
     return results;
 }

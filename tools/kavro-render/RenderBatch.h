@@ -5,6 +5,7 @@
 #include "RenderResult.h"
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -17,7 +18,8 @@ class RenderBatch
 public:
     explicit RenderBatch (const RenderOptions& options);
 
-    /** Called as work goes on: the input, the share of it done (0 to 1). */
+    /** Called as work goes on: the input, the share of it done (0 to 1). With several files
+        at once, from their threads, one call at a time. */
     std::function<void (const BytePath&, double)> onProgress;
 
     std::vector<RenderResult> run();
@@ -32,6 +34,9 @@ public:
     static double trimForLoudness (double measuredLufs, double targetLufs);
 
 private:
+    /** Calls work for every index below count, on up to the options' number of threads. */
+    void forEachFile (size_t count, const std::function<void (size_t)>& work) const;
+
     /** One input's job; with a ceiling in dBTP, overshot tells whether the output stayed above it. */
     RenderResult runOne (const BytePath& input, std::optional<float> trim, std::optional<double> ceiling, bool* overshot);
     RenderResult renderToTarget (const BytePath& input, float trim, std::optional<double> ceiling, bool mayLower);
@@ -43,4 +48,5 @@ private:
     std::vector<RenderResult> toLoudness();
 
     const RenderOptions& options;
+    mutable std::mutex progressLock;
 };

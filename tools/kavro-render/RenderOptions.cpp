@@ -4,6 +4,7 @@
 #include "plugin/ParameterLayout.h"
 
 #include <cmath>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -74,6 +75,9 @@ juce::String RenderOptions::usage()
            "                     the gain (trim, balance or mono sum). Never at unity, which\n"
            "                     stays an exact copy. Seeded: the same run gives the same file\n"
            "  --block N          host block size in samples, 1 to 65536 (default 512)\n"
+           "  -j, --jobs N       render N files at once (default: one for each processor core);\n"
+           "                     the outputs are the same as one at a time, byte for byte, and\n"
+           "                     the report keeps the order of the inputs\n"
            "  --save-state FILE  save the plug-in's state after the run (a single input only)\n"
            "  --analyze          measure only, write nothing\n"
            "  --json             print one JSON document instead of the text report\n"
@@ -109,6 +113,11 @@ juce::String RenderOptions::usage()
            "  standard error when it is a terminal.\n"
            "\n"
            "Exit status: 0 every file done, 1 one or more files failed, 2 bad command line.\n";
+}
+
+int RenderOptions::jobsToRun() const
+{
+    return jobs > 0 ? jobs : juce::jmax (1, (int) std::thread::hardware_concurrency());
 }
 
 BytePath RenderOptions::outputFor (const BytePath& input) const
@@ -171,7 +180,8 @@ std::optional<RenderOptions> RenderOptions::parse (const std::vector<std::string
         if (a == "--json") { o.json = true; continue; }
         if (a == "--same-gain") { o.sameGain = true; continue; }
 
-        if (a == "--trim" || a == "--balance" || a == "--block" || a == "--target-tp" || a == "--max-tp" || a == "--target-lufs")
+        if (a == "--trim" || a == "--balance" || a == "--block" || a == "--target-tp" || a == "--max-tp" || a == "--target-lufs"
+            || a == "-j" || a == "--jobs")
         {
             const auto value = needValue (i, a);
 
@@ -211,6 +221,13 @@ std::optional<RenderOptions> RenderOptions::parse (const std::vector<std::string
                                  + juce::String ((int) highestLoudness) + ", not '" + *value + "'");
 
                 o.targetLoudness = *number;
+            }
+            else if (a == "-j" || a == "--jobs")
+            {
+                if (! number || *number < 1.0 || *number > maxJobs || *number != std::floor (*number))
+                    return fail (a + " takes a whole number of files from 1 to " + juce::String (maxJobs) + ", not '" + *value + "'");
+
+                o.jobs = (int) *number;
             }
             else
             {

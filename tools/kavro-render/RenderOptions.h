@@ -25,12 +25,17 @@ struct RenderOptions
     bool analyzeOnly = false;
     bool json = false;
     int blockSize = 512;
+    int jobs = 0; // files rendered at once; 0: one for each processor core
     bool floatOutput = false;
     bool dither = false;
     BytePath loadState, saveState;
     bool showHelp = false;
 
     static constexpr int maxBlockSize = 65536;
+    static constexpr int maxJobs = 256;
+
+    /** The files to render at once: as asked, or one for each processor core. */
+    int jobsToRun() const;
 
     /** The lowest and highest --target-tp and --max-tp accepted, in dBTP. */
     static constexpr double lowestTarget = -60.0, highestTarget = 0.0;
