@@ -3,7 +3,8 @@
 # Sanitizer stage, each in a build folder of its own (clang):
 #   build-asan: the test suite under AddressSanitizer + UndefinedBehaviorSanitizer, with the
 #               fuzz targets, each for a bounded number of runs over its seed corpus;
-#   build-tsan: the concurrency stress test under ThreadSanitizer.
+#   build-tsan: the concurrency stress test under ThreadSanitizer, and kavro-render rendering
+#               several files at once.
 # Any report fails the stage. Run by scripts/test.sh when CI=true or KAVRO_SANITIZE=1;
 # KAVRO_SANITIZE_ONLY=asan or =tsan runs one half.
 set -euo pipefail
@@ -85,9 +86,20 @@ fi
 if { [ "$only" = all ] || [ "$only" = tsan ]; } && room_for 20 tsan; then
   echo "sanitize: ThreadSanitizer in $tsan_build"
   configure_sanitized "$tsan_build" "-fsanitize=thread -fno-omit-frame-pointer" "-fsanitize=thread"
-  cmake --build "$tsan_build" --parallel "$jobs" --target kavro_stress_tests
+  cmake --build "$tsan_build" --parallel "$jobs" --target kavro_stress_tests kavro-render
   # Only the stress test is built here, so it runs directly rather than through ctest.
   TSAN_OPTIONS="halt_on_error=1:exitcode=88:second_deadlock_stack=1:suppressions=$here/tests/stress/tsan.supp" \
     timeout 900 "$tsan_build/tests/stress/kavro_stress_tests"
+  # kavro-render with files at once, each written beside its processing: a batch of six with
+  # a loudness target (two passes), dither and a true-peak ceiling.
+  batch=$(mktemp -d)
+  mkdir "$batch/out"
+  for i in 1 2 3 4 5 6; do
+    sox -n -r 48000 -b 16 -c 2 "$batch/f$i.wav" synth 3 sine $((300 * i)) vol "0.$i"
+  done
+  TSAN_OPTIONS="halt_on_error=1:exitcode=88:second_deadlock_stack=1" \
+    timeout 900 "$tsan_build/tools/kavro-render/kavro-render" -j 3 --dither --target-lufs -20 --max-tp -1 \
+    "$batch"/f*.wav --out-dir "$batch/out" > /dev/null
+  rm -rf "$batch"
   echo "sanitize: tsan stage done after $((SECONDS - started)) s"
 fi
