@@ -437,6 +437,7 @@ TEST_F (KavroRenderBatch, LoudnessTargetUnderATruePeakCeiling)
     EXPECT_NEAR (loudnessOf ("out/quiet.wav"), -16.0, 0.1);
     EXPECT_LE (truePeakOf ("out/quiet.wav"), -1.0);
     EXPECT_TRUE (r.output.contains ("set by the loudness target")) << r.output;
+    EXPECT_FALSE (r.output.contains ("warning")) << r.output;
 
     EXPECT_LT (loudnessOf ("out/sharp.wav"), -16.5);
     EXPECT_LE (truePeakOf ("out/sharp.wav"), -1.0);
@@ -517,4 +518,18 @@ TEST_F (KavroRenderBatch, FilesAtOnceAsOneAtATime)
         ASSERT_TRUE (dir.getChildFile ("out2/" + name).loadFileAsData (two)) << name;
         EXPECT_TRUE (one == two) << name;
     }
+}
+
+// A lossy output is encoded again: the loudness in the report is that of the file as written,
+// the same figure an analysis of that file gives.
+TEST_F (KavroRenderBatch, LoudnessTargetReportsTheFileAsWritten)
+{
+    writeAudio ("in.ogg", { programme (0.05f), programme (0.05f) }, 16, "ogg");
+    const auto rendered = runForReport ({ "--json", "--target-lufs", "-18", path ("in.ogg"), "-o", path ("out.ogg") });
+    ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+
+    const auto reported = juce::JSON::parse (rendered.output)["files"][0]["loudness"]["integrated_lufs"];
+    const auto analysed = analysis ("out.ogg")["loudness"]["integrated_lufs"];
+    EXPECT_DOUBLE_EQ ((double) reported, (double) analysed);
+    EXPECT_NEAR ((double) analysed, -18.0, 0.1);
 }

@@ -17,8 +17,13 @@ namespace
 /** How far below the target the trim aims, in dB: room for the rounding of integer output. */
 constexpr double targetMargin = 0.001;
 
-/** Tries with a lower trim when a written file still comes out above the target. */
+/** Tries with a lower trim when a written file still comes out above the target, or with
+    another when a lossy encoder moved its loudness. */
 constexpr int maxTargetTries = 5;
+
+/** How far from a loudness target a written file may land before its trim is corrected, in
+    LU: half the promised tenth. */
+constexpr double loudnessTolerance = 0.05;
 } // namespace
 
 RenderBatch::RenderBatch (const RenderOptions& o)
@@ -210,14 +215,30 @@ std::vector<RenderResult> RenderBatch::toLoudness()
 
         const bool byCeiling = ceilingTrims[i] < loudnessTrims[i];
         const auto wanted = juce::jmin (loudnessTrims[i], ceilingTrims[i]);
-        const auto trim = (float) juce::jlimit ((double) Parameters::trim.minimum, (double) Parameters::trim.maximum, wanted);
+        const auto limit = [] (double t) { return (float) juce::jlimit ((double) Parameters::trim.minimum, (double) Parameters::trim.maximum, t); };
+        auto trim = limit (wanted);
         auto result = renderToTarget (options.inputs[i], trim, ceiling, ! options.sameGain);
+
+        // A lossy encoder moves the loudness a little: the file as written is what must meet
+        // the target, so its own trim follows what it missed by.
+        for (int attempt = 1; attempt < maxTargetTries && ! options.sameGain && ! byCeiling && result.error.isEmpty()
+                              && result.integratedLoudness && std::abs (*result.integratedLoudness - target) > loudnessTolerance;
+             ++attempt)
+        {
+            const auto corrected = limit (juce::jmin ((double) trim + trimForLoudness (*result.integratedLoudness, target), ceilingTrims[i]));
+
+            if (corrected == trim)
+                break;
+
+            trim = corrected;
+            result = renderToTarget (options.inputs[i], trim, ceiling, true);
+        }
 
         if (result.error.isEmpty())
         {
             result.trimSetBy = byCeiling ? "the true-peak ceiling" : "the loudness target";
 
-            if (! byCeiling && (double) trim != wanted)
+            if (! byCeiling && (wanted > (double) Parameters::trim.maximum || wanted < (double) Parameters::trim.minimum))
                 result.warning = "'" + result.input.text() + "' needs a trim of " + formatTrimDb ((float) wanted)
                                  + " to reach the loudness target; the trim stops at " + formatTrimDb (trim);
         }

@@ -3,7 +3,6 @@
 
 #include "SoundFileWriter.h"
 
-#include "dsp/LoudnessMeter.h"
 #include "dsp/TruePeakDetector.h"
 #include "plugin/Identity.h"
 #include "plugin/LevelText.h"
@@ -99,10 +98,26 @@ RenderResult RenderJob::run()
     if (auto error = render (audio ? &*audio : nullptr); error.isNotEmpty())
         return fail (error);
 
+    // With a target, what counts is the file as written (encoded, perhaps lossily): its
+    // loudness is what the report gives, and its true peak must stay under the ceiling.
+    float peak = result.truePeakMax;
+
+    if (audio && (truePeakCeiling || options.targetLoudness))
+    {
+        LoudnessMeter loudness (reader->getSampleRate(), numChannels);
+        peak = measureFile (*audio, loudness);
+
+        if (options.targetLoudness)
+        {
+            result.integratedLoudness = loudness.integrated();
+            result.loudnessRange = loudness.loudnessRange();
+            result.maxMomentaryLoudness = loudness.maxMomentary();
+            result.maxShortTermLoudness = loudness.maxShortTerm();
+        }
+    }
+
     if (truePeakCeiling)
     {
-        const auto peak = audio ? measureFile (*audio) : result.truePeakMax;
-
         if (decibels (peak) > *truePeakCeiling)
         {
             overshot = true;
@@ -428,7 +443,7 @@ juce::String RenderJob::writeState (StagedFile& state)
     return state.append (data.getData(), data.getSize()) && state.isComplete ((juce::int64) data.getSize()) ? juce::String() : error;
 }
 
-float RenderJob::measureFile (const StagedFile& file)
+float RenderJob::measureFile (const StagedFile& file, LoudnessMeter& loudness)
 {
     // Read back from the disk as another program would read it.
     juce::String why;
@@ -451,6 +466,8 @@ float RenderJob::measureFile (const StagedFile& file)
 
         if (n == 0)
             break;
+
+        loudness.process (from (samples, channels, 0).data(), n);
 
         for (int c = 0; c < channels; ++c)
         {

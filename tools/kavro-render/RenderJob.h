@@ -7,6 +7,7 @@
 #include "SoundFileReader.h"
 #include "StagedFile.h"
 
+#include "dsp/LoudnessMeter.h"
 #include "plugin/KavroAudioProcessor.h"
 
 #include <functional>
@@ -33,7 +34,8 @@ public:
 
     /** If set, the output is measured again as written and not put in place if its true
         peak is above this, in dBTP; overshot then says so. Measuring only, the processed
-        audio is checked. */
+        audio is checked. With a loudness target the written file is measured again too,
+        and its loudness is what the result gives. */
     std::optional<double> truePeakCeiling;
     bool overshot = false;
 
@@ -51,7 +53,9 @@ private:
     juce::String render (StagedFile* audio); // null: measure only
     juce::String copyInput (StagedFile& audio);
     juce::String writeState (StagedFile& state);
-    float measureFile (const StagedFile& file);
+    /** The true peak of the file as written, read back from the disk; its audio also goes
+        through the loudness meter. Infinite if it cannot be read whole. */
+    float measureFile (const StagedFile& file, LoudnessMeter& loudness);
 
     /** Whether the plug-in leaves every sample as it is. */
     bool isNeutral() const;
