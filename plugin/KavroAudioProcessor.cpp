@@ -165,7 +165,7 @@ void KavroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     gain.process (left, right, numSamples);
 
     // Meter the output, after the gain stage. Channels beyond the second pass unmeasured.
-    for (int c = 0; c < numChannels; ++c)
+    for (int c = 0; metering && c < numChannels; ++c)
     {
         const float peak = detectors[(size_t) c].measure (buffer.getReadPointer (c), numSamples);
         raisePeak (editorPeak[c], peak);

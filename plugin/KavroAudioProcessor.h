@@ -51,6 +51,10 @@ public:
     /** The mixer view's extension object (the embed's Impl). */
     juce::VST3ClientExtensions* getVST3ClientExtensions() override;
 
+    /** Whether processBlock meters its output (on by default). An offline host that runs the
+        same detector over the output on a thread of its own turns it off before playing. */
+    void setOutputMetering (bool shouldMeter) noexcept { metering = shouldMeter; }
+
     /** Raises shared to value if value is greater, lock-free; a NaN never gets in. */
     static void raisePeak (std::atomic<float>& shared, float value) noexcept;
 
@@ -78,6 +82,7 @@ private:
     GainStage gain;
     bool snapOnNextBlock = false; // touched only by prepareToPlay and processBlock
     std::array<TruePeakDetector, 2> detectors;
+    bool metering = true;
 
 public:
     // Meter hand-off, linear amplitudes (1.0 = 0 dBTP). The audio thread only raises them;

@@ -312,23 +312,42 @@ juce::String RenderJob::render (StagedFile* audio)
     processor.setRateAndBufferSizeDetails (rate, block);
     processor.prepareToPlay (rate, block);
 
-    // One piece of the file at a time, channel after channel; the plug-in takes it in blocks.
-    // Two pieces take turns: while one is measured for loudness, encoded and written on a
-    // thread of its own, the next is read and processed.
+    // The plug-in's own meter would run on this thread; the same detector runs beside it
+    // instead, over the same output, with the loudness meter.
+    processor.setOutputMetering (false);
     LoudnessMeter loudness (rate, numChannels);
-    std::array<std::vector<float>, 2> pieces;
+    std::array<TruePeakDetector, 2> detectors;
+    std::array<float, 2> truePeak {};
+
+    // One piece of the file at a time, channel after channel; the plug-in takes it in blocks.
+    // While the next pieces are read and processed here, each piece is measured on one thread
+    // and encoded and written on another, in order: each task waits for the one before it.
+    // A few pieces may be in flight, so that the stages even out over time.
+    constexpr size_t inFlight = 4;
+    std::array<std::vector<float>, inFlight> pieces;
 
     for (auto& p : pieces)
         p.resize ((size_t) (numChannels * framesPerRead));
 
-    std::future<bool> writing; // declared after the writer and the meter: it waits for them when it goes
+    // Declared after the writer and the meters: each waits for its task when it goes.
+    std::array<std::shared_future<void>, inFlight> measured;
+    std::array<std::shared_future<bool>, inFlight> written;
     juce::MidiBuffer midi;
     const auto frames = reader->getFrames();
     juce::int64 done = 0;
 
     for (size_t turn = 0; done < frames; ++turn)
     {
-        auto& samples = pieces[turn % 2];
+        const auto slot = turn % inFlight;
+
+        // The piece that held this buffer is done with on both threads.
+        if (measured[slot].valid())
+            measured[slot].wait();
+
+        if (written[slot].valid() && ! written[slot].get())
+            return writeError;
+
+        auto& samples = pieces[slot];
         const int wanted = (int) juce::jmin ((juce::int64) framesPerRead, frames - done);
         const int got = reader->read (from (samples, numChannels, 0).data(), wanted);
 
@@ -347,20 +366,29 @@ juce::String RenderJob::render (StagedFile* audio)
             processor.processBlock (buffer, midi);
         }
 
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto range = juce::FloatVectorOperations::findMinAndMax (from (samples, numChannels, 0)[(size_t) c], got);
-            result.samplePeak[(size_t) c] = juce::jmax (result.samplePeak[(size_t) c], -range.getStart(), range.getEnd());
-        }
+        const auto channels = from (samples, numChannels, 0);
+        const auto previous = (turn + inFlight - 1) % inFlight;
+        measured[slot] = std::async (std::launch::async,
+                                     [this, &loudness, &detectors, &truePeak, channels, got, before = measured[previous]]
+                                     {
+                                         if (before.valid())
+                                             before.wait();
 
-        if (writing.valid() && ! writing.get())
-            return writeError;
+                                         loudness.process (channels.data(), got);
 
-        writing = std::async (std::launch::async, [&writer, &loudness, channels = from (samples, numChannels, 0), got]
-                              {
-                                  loudness.process (channels.data(), got);
-                                  return writer == nullptr || writer->write (channels.data(), got);
-                              });
+                                         for (size_t c = 0; c < (size_t) numChannels; ++c)
+                                         {
+                                             const auto range = juce::FloatVectorOperations::findMinAndMax (channels[c], got);
+                                             result.samplePeak[c] = juce::jmax (result.samplePeak[c], -range.getStart(), range.getEnd());
+                                             truePeak[c] = juce::jmax (truePeak[c], detectors[c].measure (channels[c], got));
+                                         }
+                                     })
+                             .share();
+
+        if (writer != nullptr)
+            written[slot] = std::async (std::launch::async, [&writer, channels, got, before = written[previous]]
+                                        { return (! before.valid() || before.get()) && writer->write (channels.data(), got); })
+                                .share();
 
         done += got;
 
@@ -368,24 +396,32 @@ juce::String RenderJob::render (StagedFile* audio)
             onProgress ((double) done / (double) frames);
     }
 
-    if (writing.valid() && ! writing.get())
-        return writeError;
+    for (size_t i = 0; i < inFlight; ++i)
+    {
+        if (measured[i].valid())
+            measured[i].wait();
 
-    // The interpolation around the last samples needs the samples after them, and the file
-    // ends in silence: play that silence through (none of it is written), so that every
-    // sample's neighbourhood is measured, the last ones included.
-    juce::AudioBuffer<float> silence (numChannels, TruePeakDetector::numTaps - 1);
-    silence.clear();
-    processor.processBlock (silence, midi);
+        if (written[i].valid() && ! written[i].get())
+            return writeError;
+    }
+
     processor.releaseResources();
 
-    // The samples themselves are points of the waveform too: a true peak is never below the
-    // sample peak (the filter's middle tap is slightly below 1).
-    for (int c = 0; c < numChannels; ++c)
-        result.truePeak[(size_t) c] = juce::jmax (processor.editorPeak[c].load(), result.samplePeak[(size_t) c]);
+    // The interpolation around the last samples needs the samples after them, and the file
+    // ends in silence: feed that silence through, so that every sample's neighbourhood is
+    // measured, the last ones included. The samples themselves are points of the waveform
+    // too: a true peak is never below the sample peak (the filter's middle tap is slightly
+    // below 1).
+    const std::array<float, TruePeakDetector::numTaps - 1> silence {};
+
+    for (size_t c = 0; c < (size_t) numChannels; ++c)
+    {
+        truePeak[c] = juce::jmax (truePeak[c], detectors[c].measure (silence.data(), (int) silence.size()));
+        result.truePeak[c] = juce::jmax (truePeak[c], result.samplePeak[c]);
+    }
 
     result.samplePeakMax = juce::jmax (result.samplePeak[0], result.samplePeak[1]);
-    result.truePeakMax = juce::jmax (processor.maxPeak.load(), result.samplePeakMax);
+    result.truePeakMax = juce::jmax (result.truePeak[0], result.truePeak[1]);
     result.integratedLoudness = loudness.integrated();
     result.loudnessRange = loudness.loudnessRange();
     result.maxMomentaryLoudness = loudness.maxMomentary();
@@ -398,9 +434,9 @@ juce::String RenderJob::render (StagedFile* audio)
         return copyInput (*audio);
 
     // Closing writes the header, last; the file on disk must then hold all that was written.
-    struct stat written {};
+    struct stat onDisk {};
     const bool closed = writer->close();
-    return closed && fstat (audio->getDescriptor(), &written) == 0 && audio->isComplete (written.st_size) ? juce::String() : writeError;
+    return closed && fstat (audio->getDescriptor(), &onDisk) == 0 && audio->isComplete (onDisk.st_size) ? juce::String() : writeError;
 }
 
 juce::String RenderJob::copyInput (StagedFile& audio)
