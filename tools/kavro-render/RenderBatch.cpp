@@ -115,6 +115,27 @@ std::vector<RenderResult> RenderBatch::measureAll() const
     return measured;
 }
 
+std::vector<RenderResult> RenderBatch::renderMeasured (const std::vector<RenderResult>& measured,
+                                                       const std::function<RenderResult (size_t)>& render) const
+{
+    std::vector<RenderResult> results (measured.size());
+
+    forEachFile (results.size(), [&] (size_t i)
+    {
+        if (measured[i].error.isEmpty())
+        {
+            results[i] = render (i);
+            return;
+        }
+
+        // It failed in the first pass: nothing is written, and the report says so once.
+        results[i] = measured[i];
+        results[i].output = options.outputFor (options.inputs[i]);
+    });
+
+    return results;
+}
+
 std::vector<RenderResult> RenderBatch::run()
 {
     if (options.targetTruePeak)
@@ -139,22 +160,11 @@ std::vector<RenderResult> RenderBatch::toTruePeak()
         if (m.error.isEmpty())
             loudest = juce::jmax (loudest, decibels (m.truePeakMax));
 
-    std::vector<RenderResult> results (measured.size());
-
-    forEachFile (results.size(), [&] (size_t i)
+    return renderMeasured (measured, [&] (size_t i)
     {
-        if (measured[i].error.isNotEmpty())
-        {
-            results[i] = measured[i];
-            results[i].output = options.outputFor (options.inputs[i]);
-            return;
-        }
-
         const double from = options.sameGain ? loudest : decibels (measured[i].truePeakMax);
-        results[i] = renderToTarget (options.inputs[i], trimForTarget (from, *options.targetTruePeak), options.targetTruePeak, ! options.sameGain);
+        return renderToTarget (options.inputs[i], trimForTarget (from, *options.targetTruePeak), options.targetTruePeak, ! options.sameGain);
     });
-
-    return results;
 }
 
 std::vector<RenderResult> RenderBatch::toLoudness()
@@ -202,17 +212,8 @@ std::vector<RenderResult> RenderBatch::toLoudness()
         std::fill (ceilingTrims.begin(), ceilingTrims.end(), ceilingTrim);
     }
 
-    std::vector<RenderResult> results (measured.size());
-
-    forEachFile (results.size(), [&] (size_t i)
+    return renderMeasured (measured, [&] (size_t i)
     {
-        if (measured[i].error.isNotEmpty())
-        {
-            results[i] = measured[i];
-            results[i].output = options.outputFor (options.inputs[i]);
-            return;
-        }
-
         const bool byCeiling = ceilingTrims[i] < loudnessTrims[i];
         const auto wanted = juce::jmin (loudnessTrims[i], ceilingTrims[i]);
         const auto limit = [] (double t) { return (float) juce::jlimit ((double) Parameters::trim.minimum, (double) Parameters::trim.maximum, t); };
@@ -243,8 +244,6 @@ std::vector<RenderResult> RenderBatch::toLoudness()
                                  + " to reach the loudness target; the trim stops at " + formatTrimDb (trim);
         }
 
-        results[i] = result;
+        return result;
     });
-
-    return results;
 }

@@ -44,6 +44,11 @@ private:
     /** The first pass of a target: every file measured at the other settings, trim 0 dB. */
     std::vector<RenderResult> measureAll() const;
 
+    /** The second pass of a target: render (on the threads) each file that the first pass
+        measured; a file that failed there keeps its error. */
+    std::vector<RenderResult> renderMeasured (const std::vector<RenderResult>& measured,
+                                              const std::function<RenderResult (size_t)>& render) const;
+
     std::vector<RenderResult> toTruePeak();
     std::vector<RenderResult> toLoudness();
 
