@@ -69,8 +69,7 @@ std::array<LoudnessMeter::Biquad, 2> LoudnessMeter::kWeighting (double sampleRat
         const double vh = std::pow (10.0, gainDb / 20.0);
         const double vb = std::pow (vh, 0.4996667741545416);
         const double a0 = 1.0 + k / q + k * k;
-        shelf = { (vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
-                  2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0 };
+        shelf = { (vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0 };
     }
     {
         const double f0 = 38.13547087602444, q = 0.5003270373238773;
@@ -82,9 +81,7 @@ std::array<LoudnessMeter::Biquad, 2> LoudnessMeter::kWeighting (double sampleRat
 }
 
 LoudnessMeter::LoudnessMeter (double sampleRate, int channels)
-    : filter (kWeighting (sampleRate)),
-      numChannels (std::clamp (channels, 1, maxChannels)),
-      rate (std::llround (sampleRate))
+    : filter (kWeighting (sampleRate)), numChannels (std::clamp (channels, 1, maxChannels)), rate (std::llround (sampleRate))
 {
     subBlockLength = rate / 10; // the first sub-block ends at frame ⌊rate / 10⌋
 }

@@ -72,8 +72,7 @@ std::string wavSamples (const std::vector<int>& values, int bits)
 /** An AIFF COMM chunk: channels, frames, bits, 48 kHz as an 80-bit extended number. */
 std::string aiffCommon (int channels, juce::uint32 frames, int bits)
 {
-    return aiffChunk ("COMM", be ((juce::uint32) channels, 2) + be (frames, 4) + be ((juce::uint32) bits, 2) + be (0x400E, 2)
-                                  + be (0xBB800000, 4) + be (0, 4));
+    return aiffChunk ("COMM", be ((juce::uint32) channels, 2) + be (frames, 4) + be ((juce::uint32) bits, 2) + be (0x400E, 2) + be (0xBB800000, 4) + be (0, 4));
 }
 
 std::string aiff (const std::string& chunks)

@@ -95,7 +95,9 @@ std::optional<std::string> BytePath::resolved() const
 
 std::optional<std::pair<dev_t, ino_t>> BytePath::inode() const
 {
-    struct stat s {};
+    struct stat s
+    {
+    };
 
     if (path.empty() || stat (path.c_str(), &s) != 0)
         return {};

@@ -63,7 +63,8 @@ public:
     bool operator!= (const BytePath& other) const noexcept { return path != other.path; }
 
 private:
-    explicit BytePath (std::string p) : path (std::move (p)) {}
+    explicit BytePath (std::string p)
+        : path (std::move (p)) {}
 
     std::string path;
 };

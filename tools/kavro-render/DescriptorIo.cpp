@@ -23,7 +23,9 @@ SF_VIRTUAL_IO* DescriptorIo::callbacks() noexcept
 
 sf_count_t DescriptorIo::length (void* self)
 {
-    struct stat s {};
+    struct stat s
+    {
+    };
     return fstat (io (self).fd, &s) == 0 ? (sf_count_t) s.st_size : -1;
 }
 

@@ -14,7 +14,8 @@ class DescriptorIo
 {
 public:
     /** The descriptor stays the caller's; it must outlive this object. */
-    explicit DescriptorIo (int descriptor) noexcept : fd (descriptor) {}
+    explicit DescriptorIo (int descriptor) noexcept
+        : fd (descriptor) {}
 
     /** Callbacks for sf_open_virtual, with this object as their user data. */
     static SF_VIRTUAL_IO* callbacks() noexcept;

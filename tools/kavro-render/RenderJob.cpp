@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "RenderJob.h"
 
+#include "OutputMeter.h"
 #include "SoundFileWriter.h"
 
-#include "dsp/TruePeakDetector.h"
 #include "plugin/Identity.h"
 #include "plugin/LevelText.h"
 #include "plugin/OutsideFile.h"
@@ -104,15 +104,15 @@ RenderResult RenderJob::run()
 
     if (audio && (truePeakCeiling || options.targetLoudness))
     {
-        LoudnessMeter loudness (reader->getSampleRate(), numChannels);
-        peak = measureFile (*audio, loudness);
+        RenderResult written;
+        peak = measureFile (*audio, written) ? written.truePeakMax : std::numeric_limits<float>::infinity();
 
         if (options.targetLoudness)
         {
-            result.integratedLoudness = loudness.integrated();
-            result.loudnessRange = loudness.loudnessRange();
-            result.maxMomentaryLoudness = loudness.maxMomentary();
-            result.maxShortTermLoudness = loudness.maxShortTerm();
+            result.integratedLoudness = written.integratedLoudness;
+            result.loudnessRange = written.loudnessRange;
+            result.maxMomentaryLoudness = written.maxMomentaryLoudness;
+            result.maxShortTermLoudness = written.maxShortTermLoudness;
         }
     }
 
@@ -280,10 +280,24 @@ bool RenderJob::isNeutral() const
            && ! processor.monoParam->get() && processor.balanceParam->get() == 0.0f;
 }
 
+juce::String RenderJob::openWriter (StagedFile& audio, std::unique_ptr<SoundFileWriter>& writer)
+{
+    juce::String why;
+    writer = SoundFileWriter::create (audio.getDescriptor(), outputFormat, numChannels, reader->getSampleRate(), why);
+
+    if (writer == nullptr)
+        return why + " at " + juce::String (reader->getSampleRate(), 0) + " Hz for " + quoted (output) + " (try --float)";
+
+    // A change of gain puts samples between the steps; polarity alone does not.
+    if (options.dither && (processor.trimParam->get() != 0.0f || processor.balanceParam->get() != 0.0f || processor.monoParam->get()))
+        writer->enableDither (ditherSeed);
+
+    result.dithered = writer->dithers();
+    return {};
+}
+
 juce::String RenderJob::render (StagedFile* audio)
 {
-    const auto writeError = "write error in " + quoted (output);
-
     // Where the plug-in leaves every sample as it is, the output is the input file itself,
     // byte for byte: no conversion can change a sample (32-bit integers would not survive the
     // trip through float), and nothing lossy is encoded again. The audio is still read,
@@ -292,33 +306,42 @@ juce::String RenderJob::render (StagedFile* audio)
     std::unique_ptr<SoundFileWriter> writer;
 
     if (audio != nullptr && ! copying)
-    {
-        juce::String why;
-        writer = SoundFileWriter::create (audio->getDescriptor(), outputFormat, numChannels, reader->getSampleRate(), why);
+        if (auto error = openWriter (*audio, writer); error.isNotEmpty())
+            return error;
 
-        if (writer == nullptr)
-            return why + " at " + juce::String (reader->getSampleRate(), 0) + " Hz for " + quoted (output) + " (try --float)";
-
-        // A change of gain puts samples between the steps; polarity alone does not.
-        if (options.dither && (processor.trimParam->get() != 0.0f || processor.balanceParam->get() != 0.0f || processor.monoParam->get()))
-            writer->enableDither (ditherSeed);
-
-        result.dithered = writer->dithers();
-    }
-
-    const int block = options.blockSize;
     const auto rate = reader->getSampleRate();
     processor.setNonRealtime (true);
-    processor.setRateAndBufferSizeDetails (rate, block);
-    processor.prepareToPlay (rate, block);
+    processor.setRateAndBufferSizeDetails (rate, options.blockSize);
+    processor.prepareToPlay (rate, options.blockSize);
 
     // The plug-in's own meter would run on this thread; the same detector runs beside it
     // instead, over the same output, with the loudness meter.
     processor.setOutputMetering (false);
-    LoudnessMeter loudness (rate, numChannels);
-    std::array<TruePeakDetector, 2> detectors;
-    std::array<float, 2> truePeak {};
+    OutputMeter meter (rate, numChannels);
+    auto error = play (meter, writer.get());
+    processor.releaseResources();
 
+    if (error.isNotEmpty())
+        return error;
+
+    meter.finish (result);
+
+    if (audio == nullptr)
+        return {};
+
+    if (copying)
+        return copyInput (*audio);
+
+    // Closing writes the header, last; the file on disk must then hold all that was written.
+    struct stat onDisk {};
+    const bool closed = writer->close();
+    return closed && fstat (audio->getDescriptor(), &onDisk) == 0 && audio->isComplete (onDisk.st_size)
+               ? juce::String()
+               : "write error in " + quoted (output);
+}
+
+juce::String RenderJob::play (OutputMeter& meter, SoundFileWriter* writer)
+{
     // One piece of the file at a time, channel after channel; the plug-in takes it in blocks.
     // While the next pieces are read and processed here, each piece is measured on one thread
     // and encoded and written on another, in order: each task waits for the one before it.
@@ -329,11 +352,12 @@ juce::String RenderJob::render (StagedFile* audio)
     for (auto& p : pieces)
         p.resize ((size_t) (numChannels * framesPerRead));
 
-    // Declared after the writer and the meters: each waits for its task when it goes.
+    // Each waits for its task when it goes, before the pieces do.
     std::array<std::shared_future<void>, inFlight> measured;
     std::array<std::shared_future<bool>, inFlight> written;
-    juce::MidiBuffer midi;
+    const auto writeError = "write error in " + quoted (output);
     const auto frames = reader->getFrames();
+    juce::MidiBuffer midi;
     juce::int64 done = 0;
 
     for (size_t turn = 0; done < frames; ++turn)
@@ -347,9 +371,9 @@ juce::String RenderJob::render (StagedFile* audio)
         if (written[slot].valid() && ! written[slot].get())
             return writeError;
 
-        auto& samples = pieces[slot];
+        const auto channels = from (pieces[slot], numChannels, 0);
         const int wanted = (int) juce::jmin ((juce::int64) framesPerRead, frames - done);
-        const int got = reader->read (from (samples, numChannels, 0).data(), wanted);
+        const int got = reader->read (channels.data(), wanted);
 
         // The header promised more than the stream holds, or the decoder cannot go on.
         if (got < wanted)
@@ -360,33 +384,24 @@ juce::String RenderJob::render (StagedFile* audio)
                    + "; nothing was written";
         }
 
-        for (int start = 0; start < got; start += block)
+        for (int start = 0; start < got; start += options.blockSize)
         {
-            juce::AudioBuffer<float> buffer (from (samples, numChannels, start).data(), numChannels, juce::jmin (block, got - start));
+            juce::AudioBuffer<float> buffer (from (pieces[slot], numChannels, start).data(), numChannels, juce::jmin (options.blockSize, got - start));
             processor.processBlock (buffer, midi);
         }
 
-        const auto channels = from (samples, numChannels, 0);
         const auto previous = (turn + inFlight - 1) % inFlight;
-        measured[slot] = std::async (std::launch::async,
-                                     [this, &loudness, &detectors, &truePeak, channels, got, before = measured[previous]]
+        measured[slot] = std::async (std::launch::async, [&meter, channels, got, before = measured[previous]]
                                      {
                                          if (before.valid())
                                              before.wait();
 
-                                         loudness.process (channels.data(), got);
-
-                                         for (size_t c = 0; c < (size_t) numChannels; ++c)
-                                         {
-                                             const auto range = juce::FloatVectorOperations::findMinAndMax (channels[c], got);
-                                             result.samplePeak[c] = juce::jmax (result.samplePeak[c], -range.getStart(), range.getEnd());
-                                             truePeak[c] = juce::jmax (truePeak[c], detectors[c].measure (channels[c], got));
-                                         }
+                                         meter.measure (channels.data(), got);
                                      })
                              .share();
 
         if (writer != nullptr)
-            written[slot] = std::async (std::launch::async, [&writer, channels, got, before = written[previous]]
+            written[slot] = std::async (std::launch::async, [writer, channels, got, before = written[previous]]
                                         { return (! before.valid() || before.get()) && writer->write (channels.data(), got); })
                                 .share();
 
@@ -405,38 +420,7 @@ juce::String RenderJob::render (StagedFile* audio)
             return writeError;
     }
 
-    processor.releaseResources();
-
-    // The interpolation around the last samples needs the samples after them, and the file
-    // ends in silence: feed that silence through, so that every sample's neighbourhood is
-    // measured, the last ones included. The samples themselves are points of the waveform
-    // too: a true peak is never below the sample peak (the filter's middle tap is slightly
-    // below 1).
-    const std::array<float, TruePeakDetector::numTaps - 1> silence {};
-
-    for (size_t c = 0; c < (size_t) numChannels; ++c)
-    {
-        truePeak[c] = juce::jmax (truePeak[c], detectors[c].measure (silence.data(), (int) silence.size()));
-        result.truePeak[c] = juce::jmax (truePeak[c], result.samplePeak[c]);
-    }
-
-    result.samplePeakMax = juce::jmax (result.samplePeak[0], result.samplePeak[1]);
-    result.truePeakMax = juce::jmax (result.truePeak[0], result.truePeak[1]);
-    result.integratedLoudness = loudness.integrated();
-    result.loudnessRange = loudness.loudnessRange();
-    result.maxMomentaryLoudness = loudness.maxMomentary();
-    result.maxShortTermLoudness = loudness.maxShortTerm();
-
-    if (audio == nullptr)
-        return {};
-
-    if (copying)
-        return copyInput (*audio);
-
-    // Closing writes the header, last; the file on disk must then hold all that was written.
-    struct stat onDisk {};
-    const bool closed = writer->close();
-    return closed && fstat (audio->getDescriptor(), &onDisk) == 0 && audio->isComplete (onDisk.st_size) ? juce::String() : writeError;
+    return {};
 }
 
 juce::String RenderJob::copyInput (StagedFile& audio)
@@ -479,45 +463,31 @@ juce::String RenderJob::writeState (StagedFile& state)
     return state.append (data.getData(), data.getSize()) && state.isComplete ((juce::int64) data.getSize()) ? juce::String() : error;
 }
 
-float RenderJob::measureFile (const StagedFile& file, LoudnessMeter& loudness)
+bool RenderJob::measureFile (const StagedFile& file, RenderResult& measured)
 {
     // Read back from the disk as another program would read it.
     juce::String why;
     const auto written = SoundFileReader::open (dup (file.getDescriptor()), why);
 
-    if (written == nullptr || written->getChannels() > 2)
-        return std::numeric_limits<float>::infinity();
+    if (written == nullptr || written->getChannels() != numChannels)
+        return false;
 
-    const int channels = juce::jmin (2, written->getChannels());
-    std::array<TruePeakDetector, 2> detectors;
-    std::vector<float> samples ((size_t) (channels * framesPerRead));
-    float peak = 0.0f;
+    OutputMeter meter (written->getSampleRate(), numChannels);
+    std::vector<float> samples ((size_t) (numChannels * framesPerRead));
 
     for (;;)
     {
-        const int n = written->read (from (samples, channels, 0).data(), framesPerRead);
+        const int n = written->read (from (samples, numChannels, 0).data(), framesPerRead);
 
         if (n == 0 && written->whyStopped().isNotEmpty())
-            return std::numeric_limits<float>::infinity();
+            return false;
 
         if (n == 0)
             break;
 
-        loudness.process (from (samples, channels, 0).data(), n);
-
-        for (int c = 0; c < channels; ++c)
-        {
-            const auto* s = from (samples, channels, 0)[(size_t) c];
-            peak = juce::jmax (peak, detectors[(size_t) c].measure (s, n), juce::FloatVectorOperations::findMaximum (s, n),
-                               -juce::FloatVectorOperations::findMinimum (s, n));
-        }
+        meter.measure (from (samples, numChannels, 0).data(), n);
     }
 
-    // The silence after the end, as in render().
-    const std::array<float, TruePeakDetector::numTaps - 1> silence {};
-
-    for (int c = 0; c < channels; ++c)
-        peak = juce::jmax (peak, detectors[(size_t) c].measure (silence.data(), (int) silence.size()));
-
-    return peak;
+    meter.finish (measured);
+    return true;
 }

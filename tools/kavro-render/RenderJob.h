@@ -2,12 +2,13 @@
 #pragma once
 
 #include "BytePath.h"
+#include "OutputMeter.h"
 #include "RenderOptions.h"
 #include "RenderResult.h"
 #include "SoundFileReader.h"
+#include "SoundFileWriter.h"
 #include "StagedFile.h"
 
-#include "dsp/LoudnessMeter.h"
 #include "plugin/KavroAudioProcessor.h"
 
 #include <functional>
@@ -50,12 +51,14 @@ private:
     juce::String checkPaths();
     juce::String setUpProcessor();
     juce::String chooseOutputFormat();
+    juce::String openWriter (StagedFile& audio, std::unique_ptr<SoundFileWriter>& writer);
     juce::String render (StagedFile* audio); // null: measure only
+    juce::String play (OutputMeter& meter, SoundFileWriter* writer); // writer null: measure only
     juce::String copyInput (StagedFile& audio);
     juce::String writeState (StagedFile& state);
-    /** The true peak of the file as written, read back from the disk; its audio also goes
-        through the loudness meter. Infinite if it cannot be read whole. */
-    float measureFile (const StagedFile& file, LoudnessMeter& loudness);
+    /** Measures the file as written, read back from the disk, into measured; false if it
+        cannot be read whole. */
+    bool measureFile (const StagedFile& file, RenderResult& measured);
 
     /** Whether the plug-in leaves every sample as it is. */
     bool isNeutral() const;

@@ -27,7 +27,9 @@ std::unique_ptr<SoundFileReader> SoundFileReader::open (const BytePath& path, ju
 std::unique_ptr<SoundFileReader> SoundFileReader::open (int fd, juce::String& why)
 {
     std::unique_ptr<SoundFileReader> reader (new SoundFileReader (fd));
-    struct stat s {};
+    struct stat s
+    {
+    };
 
     if (fstat (fd, &s) != 0 || ! S_ISREG (s.st_mode))
     {
@@ -69,17 +71,27 @@ int SoundFileReader::bitsOf (int format, bool& isFloat)
     switch (format & SF_FORMAT_SUBMASK)
     {
         case SF_FORMAT_PCM_S8:
-        case SF_FORMAT_PCM_U8: return 8;
+        case SF_FORMAT_PCM_U8:
+            return 8;
         case SF_FORMAT_PCM_16:
-        case SF_FORMAT_ALAC_16: return 16;
-        case SF_FORMAT_ALAC_20: return 20;
+        case SF_FORMAT_ALAC_16:
+            return 16;
+        case SF_FORMAT_ALAC_20:
+            return 20;
         case SF_FORMAT_PCM_24:
-        case SF_FORMAT_ALAC_24: return 24;
+        case SF_FORMAT_ALAC_24:
+            return 24;
         case SF_FORMAT_PCM_32:
-        case SF_FORMAT_ALAC_32: return 32;
-        case SF_FORMAT_FLOAT: isFloat = true; return 32;
-        case SF_FORMAT_DOUBLE: isFloat = true; return 64;
-        default: return 0;
+        case SF_FORMAT_ALAC_32:
+            return 32;
+        case SF_FORMAT_FLOAT:
+            isFloat = true;
+            return 32;
+        case SF_FORMAT_DOUBLE:
+            isFloat = true;
+            return 64;
+        default:
+            return 0;
     }
 }
 
@@ -87,17 +99,26 @@ juce::String SoundFileReader::formatName (int format)
 {
     switch (format & SF_FORMAT_TYPEMASK)
     {
-        case SF_FORMAT_WAV: return "WAV file";
-        case SF_FORMAT_WAVEX: return "WAV file";
-        case SF_FORMAT_RF64: return "RF64 file";
-        case SF_FORMAT_W64: return "W64 file";
-        case SF_FORMAT_AIFF: return "AIFF file";
-        case SF_FORMAT_FLAC: return "FLAC file";
-        case SF_FORMAT_CAF: return "CAF file";
-        case SF_FORMAT_MPEG: return "MP3 file";
+        case SF_FORMAT_WAV:
+            return "WAV file";
+        case SF_FORMAT_WAVEX:
+            return "WAV file";
+        case SF_FORMAT_RF64:
+            return "RF64 file";
+        case SF_FORMAT_W64:
+            return "W64 file";
+        case SF_FORMAT_AIFF:
+            return "AIFF file";
+        case SF_FORMAT_FLAC:
+            return "FLAC file";
+        case SF_FORMAT_CAF:
+            return "CAF file";
+        case SF_FORMAT_MPEG:
+            return "MP3 file";
         case SF_FORMAT_OGG:
             return (format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS ? "Ogg Opus file" : "Ogg Vorbis file";
-        default: break;
+        default:
+            break;
     }
 
     SF_FORMAT_INFO about {};

@@ -63,7 +63,8 @@ public:
     static int bitsOf (int format, bool& isFloat);
 
 private:
-    SoundFileReader (int descriptor) : fd (descriptor), io (descriptor) {}
+    SoundFileReader (int descriptor)
+        : fd (descriptor), io (descriptor) {}
 
     void findPromisedFrames();
 

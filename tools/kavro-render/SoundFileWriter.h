@@ -40,7 +40,8 @@ public:
     bool close();
 
 private:
-    SoundFileWriter (int descriptor) : io (descriptor) {}
+    SoundFileWriter (int descriptor)
+        : io (descriptor) {}
 
     DescriptorIo io;
     SNDFILE* file = nullptr;

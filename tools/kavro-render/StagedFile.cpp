@@ -82,7 +82,9 @@ bool StagedFile::append (const void* data, size_t numBytes)
 
 bool StagedFile::isComplete (juce::int64 expectedBytes) const
 {
-    struct stat s {};
+    struct stat s
+    {
+    };
     return fd >= 0 && fstat (fd, &s) == 0 && (juce::int64) s.st_size == expectedBytes;
 }
 

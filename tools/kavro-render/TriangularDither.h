@@ -14,7 +14,8 @@
 class TriangularDither
 {
 public:
-    explicit TriangularDither (std::uint64_t seed) noexcept : state (seed) {}
+    explicit TriangularDither (std::uint64_t seed) noexcept
+        : state (seed) {}
 
     /** Adds dither for the given depth (the step is 2^−(bits−1) of full scale). */
     void apply (float* samples, int numSamples, int bits) noexcept;
