@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -86,46 +87,71 @@ LoudnessMeter::LoudnessMeter (double sampleRate, int channels)
     subBlockLength = rate / 10; // the first sub-block ends at frame ⌊rate / 10⌋
 }
 
-template <int numChannels>
+namespace
+{
+/** Two doubles in one vector register, with element-wise arithmetic: both channels of a
+    stereo signal go through the same steps at once, in the same order as one would alone. */
+using Pair = double __attribute__ ((vector_size (16)));
+} // namespace
+
+template <typename Lanes>
 double LoudnessMeter::filterAndSquare (const float* const* channels, int offset, int n) noexcept
 {
     // Transposed direct form II, two state values a stage; the high pass's numerator is
-    // 1, −2, 1 and needs no multiplication. The channels go side by side, as lanes of the
-    // same arithmetic: each recursion waits on its own last output, so two channels take
-    // hardly longer than one, and the compiler can put both in one vector register.
-    constexpr auto lanes = (size_t) numChannels;
+    // 1, −2, 1 and needs no multiplication. Each recursion waits on its own last output, and
+    // the recursion's term comes last so that its path is short. Stereo runs as the two lanes
+    // of a Pair, so two channels take hardly longer than one.
+    constexpr bool stereo = std::is_same_v<Lanes, Pair>;
     const auto& [s, h] = filter;
-    std::array<double, lanes> z1, z2, w1, w2, sum {};
-
-    for (size_t c = 0; c < lanes; ++c)
+    const auto lane = [] (const Lanes& v, int c) -> double
     {
-        z1[c] = state[c].z1;
-        z2[c] = state[c].z2;
-        w1[c] = state[c].w1;
-        w2[c] = state[c].w2;
+        if constexpr (stereo)
+            return v[c];
+        else
+            return c == 0 ? v : 0.0;
+    };
+
+    Lanes z1 {}, z2 {}, w1 {}, w2 {}, sum {};
+
+    if constexpr (stereo)
+    {
+        z1 = Pair { state[0].z1, state[1].z1 };
+        z2 = Pair { state[0].z2, state[1].z2 };
+        w1 = Pair { state[0].w1, state[1].w1 };
+        w2 = Pair { state[0].w2, state[1].w2 };
+    }
+    else
+    {
+        z1 = state[0].z1;
+        z2 = state[0].z2;
+        w1 = state[0].w1;
+        w2 = state[0].w2;
     }
 
     for (int i = 0; i < n; ++i)
     {
-        for (size_t c = 0; c < lanes; ++c)
-        {
-            const double x = channels[c][offset + i];
-            const double m = s.b0 * x + z1[c];
-            z1[c] = (s.b1 * x + z2[c]) - s.a1 * m; // the recursion last: its path is short
-            z2[c] = s.b2 * x - s.a2 * m;
-            const double y = m + w1[c];
-            w1[c] = (w2[c] - 2.0 * m) - h.a1 * y;
-            w2[c] = m - h.a2 * y;
-            sum[c] += y * y;
-        }
+        Lanes x;
+
+        if constexpr (stereo)
+            x = Pair { (double) channels[0][offset + i], (double) channels[1][offset + i] };
+        else
+            x = (double) channels[0][offset + i];
+
+        const Lanes m = s.b0 * x + z1;
+        z1 = (s.b1 * x + z2) - s.a1 * m;
+        z2 = s.b2 * x - s.a2 * m;
+        const Lanes y = m + w1;
+        w1 = (w2 - 2.0 * m) - h.a1 * y;
+        w2 = m - h.a2 * y;
+        sum += y * y;
     }
 
     double total = 0;
 
-    for (size_t c = 0; c < lanes; ++c)
+    for (int c = 0; c < (stereo ? 2 : 1); ++c)
     {
-        state[c] = { z1[c], z2[c], w1[c], w2[c] };
-        total += sum[c];
+        state[(size_t) c] = { lane (z1, c), lane (z2, c), lane (w1, c), lane (w2, c) };
+        total += lane (sum, c);
     }
 
     return total;
@@ -138,7 +164,7 @@ void LoudnessMeter::process (const float* const* channels, int numFrames) noexce
     while (done < numFrames)
     {
         const int n = (int) std::min<long long> (numFrames - done, subBlockLength - samplesInSubBlock);
-        subBlockSum += numChannels == 2 ? filterAndSquare<2> (channels, done, n) : filterAndSquare<1> (channels, done, n);
+        subBlockSum += numChannels == 2 ? filterAndSquare<Pair> (channels, done, n) : filterAndSquare<double> (channels, done, n);
         samplesInSubBlock += n;
         done += n;
 

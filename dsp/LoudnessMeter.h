@@ -44,8 +44,9 @@ public:
     static std::array<Biquad, 2> kWeighting (double sampleRate);
 
 private:
-    /** Filters n frames from offset on and returns the sum of the squares over channels. */
-    template <int numChannels>
+    /** Filters n frames from offset on and returns the sum of the squares over channels;
+        Lanes holds one value for each channel. */
+    template <typename Lanes>
     double filterAndSquare (const float* const* channels, int offset, int n) noexcept;
 
     void endSubBlock();
