@@ -532,3 +532,28 @@ TEST_F (KavroRender, DitherOnlyWhereItHelps)
     EXPECT_LT (std::abs (mean), 0.02);
     EXPECT_NEAR (squares / (double) x.size() - mean * mean, 0.25, 0.03);
 }
+
+// 16- and 24-bit WAV samples are packed and unpacked by the renderer itself; AIFF's go
+// through libsndfile. The same audio comes out the same, sample for sample.
+TEST_F (KavroRender, WavAndAiffSamplesComeOutAlike)
+{
+    for (const int bits : { 16, 24 })
+    {
+        SCOPED_TRACE (bits);
+        writeAudio ("in.wav", { ramp (5000, 0.7f), ramp (5000, -0.3f) }, bits, "wav");
+        writeAudio ("in.aiff", { ramp (5000, 0.7f), ramp (5000, -0.3f) }, bits, "aiff");
+        ASSERT_EQ (run ({ "--trim", "-6.5", "--balance", "20", path ("in.wav"), path ("out.wav") }).exitCode, 0);
+        ASSERT_EQ (run ({ "--trim", "-6.5", "--balance", "20", path ("in.aiff"), path ("out.aiff") }).exitCode, 0);
+
+        auto wav = readAudio ("out.wav"), aiff = readAudio ("out.aiff");
+        ASSERT_TRUE (wav != nullptr && aiff != nullptr);
+        ASSERT_EQ (wav->lengthInSamples, 5000);
+        ASSERT_EQ (aiff->lengthInSamples, 5000);
+        std::vector<int> a (10000), b (10000);
+        int* as[] = { a.data(), a.data() + 5000 };
+        int* bs[] = { b.data(), b.data() + 5000 };
+        ASSERT_TRUE (wav->read (as, 2, 0, 5000, false));
+        ASSERT_TRUE (aiff->read (bs, 2, 0, 5000, false));
+        EXPECT_TRUE (a == b);
+    }
+}

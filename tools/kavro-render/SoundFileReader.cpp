@@ -52,6 +52,8 @@ std::unique_ptr<SoundFileReader> SoundFileReader::open (int fd, juce::String& wh
     }
 
     reader->bits = bitsOf (reader->info.format, reader->floatingPoint);
+
+    reader->packedBytes = packedBytesOf (reader->file, reader->info.format);
     reader->findPromisedFrames();
     return reader;
 }
@@ -93,6 +95,22 @@ int SoundFileReader::bitsOf (int format, bool& isFloat)
         default:
             return 0;
     }
+}
+
+int SoundFileReader::packedBytesOf (SNDFILE* file, int format)
+{
+    // 16- and 24-bit samples kept in the machine's own byte order, one after another, are
+    // unpacked (and packed) here from the data's bytes: libsndfile's own packing, a byte at a
+    // time, cost more than all the rest of a render's encoding and decoding.
+    const auto container = format & SF_FORMAT_TYPEMASK;
+    const auto subtype = format & SF_FORMAT_SUBMASK;
+    const bool plainSamples = container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX || container == SF_FORMAT_W64
+                              || container == SF_FORMAT_RF64; // not FLAC, whose encodings share the names
+
+    if (! plainSamples || juce::ByteOrder::isBigEndian() || sf_command (file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) != SF_FALSE)
+        return 0;
+
+    return subtype == SF_FORMAT_PCM_16 ? 2 : (subtype == SF_FORMAT_PCM_24 ? 3 : 0);
 }
 
 juce::String SoundFileReader::formatName (int format)
@@ -178,9 +196,33 @@ int SoundFileReader::read (float* const* channels, int numFrames)
 {
     // Integer samples come as libsndfile scales them, v / 2^(bits − 1) in float arithmetic:
     // the one rounding is the integer's to float, so up to 24 bits every sample is exact.
-    floats.resize ((size_t) numFrames * (size_t) info.channels);
-    const auto got = sf_readf_float (file, floats.data(), numFrames);
-    const int frames = (int) juce::jlimit ((sf_count_t) 0, (sf_count_t) numFrames, got);
+    const auto count = (size_t) numFrames * (size_t) info.channels;
+    floats.resize (count);
+    int frames = 0;
+
+    if (packedBytes > 0)
+    {
+        // The data's own bytes, unpacked here the same way: each sample read as a whole
+        // 4-byte little-endian word, whose top bytes belong to the next sample (the buffer
+        // has room beyond the last), shifted up to 32 bits, which drops them.
+        const auto frameBytes = (sf_count_t) (packedBytes * info.channels);
+        packed.resize (count * (size_t) packedBytes + sizeof (juce::uint32));
+        const auto got = sf_read_raw (file, packed.data(), (sf_count_t) numFrames * frameBytes);
+        frames = (int) juce::jlimit ((sf_count_t) 0, (sf_count_t) numFrames, got / frameBytes);
+        const auto shift = (unsigned) (32 - 8 * packedBytes);
+
+        for (size_t i = 0; i < (size_t) frames * (size_t) info.channels; ++i)
+        {
+            juce::uint32 word = 0;
+            std::memcpy (&word, packed.data() + i * (size_t) packedBytes, sizeof (word));
+            floats[i] = (float) (juce::int32) (word << shift) * (1.0f / 2147483648.0f);
+        }
+    }
+    else
+    {
+        frames = (int) juce::jlimit ((sf_count_t) 0, (sf_count_t) numFrames, sf_readf_float (file, floats.data(), numFrames));
+    }
+
     Interleaving::deinterleave (floats.data(), info.channels, (size_t) frames, channels);
     return frames;
 }

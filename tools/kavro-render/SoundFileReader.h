@@ -59,6 +59,11 @@ public:
     /** A name for the format of the given code, as reports show it. */
     static juce::String formatName (int format);
 
+    /** The bytes of a sample where the file's data holds them as they are, in the machine's
+        byte order (16- and 24-bit samples in WAV, W64 or RF64), so that they can be moved
+        as the data's own bytes; 0 where libsndfile converts them. */
+    static int packedBytesOf (SNDFILE* file, int format);
+
     /** Bits per sample of an integer or float encoding, 0 for a coded one. */
     static int bitsOf (int format, bool& isFloat);
 
@@ -76,4 +81,6 @@ private:
     bool floatingPoint = false;
     std::optional<juce::int64> promised;
     std::vector<float> floats;
+    int packedBytes = 0; // 2 or 3: samples unpacked here, from the machine's byte order
+    std::vector<char> packed;
 };

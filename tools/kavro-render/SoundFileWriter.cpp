@@ -5,6 +5,8 @@
 #include "SampleConversion.h"
 #include "SoundFileReader.h"
 
+#include <cstring>
+
 std::unique_ptr<SoundFileWriter> SoundFileWriter::create (int descriptor, int format, int numChannels, double sampleRate, juce::String& why)
 {
     std::unique_ptr<SoundFileWriter> writer (new SoundFileWriter (descriptor));
@@ -29,6 +31,8 @@ std::unique_ptr<SoundFileWriter> SoundFileWriter::create (int descriptor, int fo
 
     writer->channels = numChannels;
     writer->bits = SoundFileReader::bitsOf (format, writer->floatingPoint);
+
+    writer->packedBytes = SoundFileReader::packedBytesOf (writer->file, format);
 
     if (writer->bits == 0)
     {
@@ -84,7 +88,28 @@ bool SoundFileWriter::write (const float* const* source, int numFrames)
         }
 
         Interleaving::interleave (converted.data(), channels, n, interleavedIntegers.data());
-        failed = failed || sf_writef_int (file, interleavedIntegers.data(), numFrames) != numFrames;
+
+        if (packedBytes > 0)
+        {
+            // Little-endian: each sample's top bytes, stored as a whole 4-byte word whose spare
+            // top bytes the next sample overwrites (the buffer has room beyond the last).
+            const auto count = n * (size_t) channels;
+            const auto shift = (unsigned) (32 - 8 * packedBytes);
+            packed.resize (count * (size_t) packedBytes + sizeof (juce::uint32));
+
+            for (size_t i = 0; i < count; ++i)
+            {
+                const auto word = (juce::uint32) interleavedIntegers[i] >> shift;
+                std::memcpy (packed.data() + i * (size_t) packedBytes, &word, sizeof (word));
+            }
+
+            const auto bytes = (sf_count_t) (count * (size_t) packedBytes);
+            failed = failed || sf_write_raw (file, packed.data(), bytes) != bytes;
+        }
+        else
+        {
+            failed = failed || sf_writef_int (file, interleavedIntegers.data(), numFrames) != numFrames;
+        }
     }
     else
     {

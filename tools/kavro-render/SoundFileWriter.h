@@ -49,5 +49,7 @@ private:
     bool floatingPoint = false, failed = false;
     std::vector<juce::int32> integers, interleavedIntegers;
     std::vector<float> interleavedFloats, dithered;
+    int packedBytes = 0; // 2 or 3: samples packed here, in the machine's byte order
+    std::vector<char> packed;
     std::vector<TriangularDither> dither; // one a channel, when enabled
 };
