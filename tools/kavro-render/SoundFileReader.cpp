@@ -165,7 +165,7 @@ void SoundFileReader::findPromisedFrames()
     char log[8192] {};
     sf_command (file, SFC_GET_LOG_INFO, log, sizeof (log));
 
-    const int frameBytes = bits > 0 && ! isCoded() ? (bits / 8) * info.channels : 0;
+    const int frameBytes = (bits / 8) * info.channels; // 0 for coded encodings
 
     for (const auto& line : juce::StringArray::fromLines (juce::String (juce::CharPointer_UTF8 (log))))
     {
