@@ -109,6 +109,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://fenrothalume.com")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Without any font every text of the window is blank.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-dejavu-core)
+# The Standalone loads JACK's library when it runs, if there is one.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libjack-jackd2-0 | libjack-0.125")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "gain utility plug-in with a true-peak meter (VST3, LV2)
 KAVRO trims a mono or stereo track by up to 24 dB either way, inverts the
 polarity of each channel, moves the stereo image with a balance that only

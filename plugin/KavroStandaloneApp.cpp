@@ -34,6 +34,7 @@ void KavroStandaloneApp::initialise (const juce::String&)
     // Before the framework reads the file for the first time (getUserSettings()): a damaged
     // one would crash or freeze every start.
     SettingsFile::setAsideIfDamaged (settingsOptions().getDefaultFile());
+    hearInputUnlessTheUserMutedIt();
 
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
     {
@@ -44,6 +45,17 @@ void KavroStandaloneApp::initialise (const juce::String&)
     mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
         getApplicationName(), juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId), createPluginHolder());
     mainWindow->setVisible (true);
+}
+
+void KavroStandaloneApp::hearInputUnlessTheUserMutedIt()
+{
+    // The framework mutes a standalone's input until the user says otherwise, which suits an
+    // instrument; an effect would process silence. The settings' own "Mute audio input"
+    // (under Feedback Loop) stays, and a choice saved there is kept.
+    auto* settings = appProperties.getUserSettings();
+
+    if (settings != nullptr && ! settings->containsKey (muteInputKey))
+        settings->setValue (muteInputKey, false);
 }
 
 void KavroStandaloneApp::shutdown()

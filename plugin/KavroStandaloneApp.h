@@ -13,7 +13,9 @@
 /** The Standalone application: the framework's plug-in window and audio set-up, whose
     settings file (KAVRO.settings in ~/.config, holding the audio set-up and the saved state)
     goes through the same rules as the plug-in's own before the framework reads it
-    (SettingsFile). Otherwise it behaves as the framework's own standalone application.
+    (SettingsFile). Otherwise it behaves as the framework's own standalone application, except
+    that its audio input is heard from the first start (the framework mutes it by default).
+    Built with the framework's JACK devices as well as ALSA.
 
     Built into the Standalone program only.
 */
@@ -34,8 +36,12 @@ public:
     /** Where the application keeps its settings, in the framework's standalone format. */
     static juce::PropertiesFile::Options settingsOptions();
 
+    /** The framework's key for "Mute audio input" in that file. */
+    static constexpr const char* muteInputKey = "shouldMuteInput";
+
 private:
     std::unique_ptr<juce::StandalonePluginHolder> createPluginHolder();
+    void hearInputUnlessTheUserMutedIt();
 
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;

@@ -10,10 +10,10 @@ mkdir -p "$cache"
 
 packages=(
   build-essential cmake pkg-config dpkg-dev ccache patch
-  libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
+  libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
   libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libxtst-dev libgl-dev
   libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libsndfile1-dev libebur128-dev
-  fonts-dejavu-core xvfb xauth lilv-utils lv2-dev
+  fonts-dejavu-core xvfb xauth lilv-utils lv2-dev jackd2 jalv
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev sox locales
   help2man lintian
