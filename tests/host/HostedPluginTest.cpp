@@ -30,16 +30,14 @@ Channels noise (int numChannels, int numSamples, unsigned seed)
     return out;
 }
 
-/** The gain law in double precision: outputs of one sample as the plug-in must compute them,
-    left = R × lr + L × ll and right = R × rr + L × rl, each rounded to float. */
+/** The gain law in double precision (support/GainLaw.h), applied to whole channels. */
 struct Matrix
 {
-    double ll = 1.0, lr = 0.0, rl = 0.0, rr = 1.0;
+    std::array<double, 4> m { 1.0, 0.0, 0.0, 1.0 };
 
     static Matrix of (const Settings& s, int numChannels)
     {
-        const auto m = testsupport::gainLaw (s.trim, s.balance, s.invL, s.invR, s.mono, numChannels);
-        return { m[0], m[1], m[2], m[3] };
+        return { testsupport::gainLaw (s.trim, s.balance, s.invL, s.invR, s.mono, numChannels) };
     }
 
     Channels applyTo (const Channels& in) const
@@ -48,17 +46,15 @@ struct Matrix
 
         for (size_t i = 0; i < in[0].size(); ++i)
         {
-            const double L = in[0][i];
-
             if (in.size() == 1)
             {
-                out[0][i] = (float) (L * ll);
+                out[0][i] = (float) ((double) in[0][i] * m[0]);
                 continue;
             }
 
-            const double R = in[1][i];
-            out[0][i] = (float) (R * lr + L * ll);
-            out[1][i] = (float) (R * rr + L * rl);
+            const auto both = testsupport::applyGainLaw (m, in[0][i], in[1][i]);
+            out[0][i] = both[0];
+            out[1][i] = both[1];
         }
 
         return out;
@@ -623,8 +619,8 @@ TEST_P (HostedPluginTest, OnOneChannelOnlyTrimAndLeftPolarityAct)
 
         const auto out = play (in, true);
         ASSERT_FALSE (out.empty());
-        const double from = Matrix::of (c.playing, 1).ll;
-        const double to = Matrix::of (c.changed, 1).ll;
+        const double from = Matrix::of (c.playing, 1).m[0];
+        const double to = Matrix::of (c.changed, 1).m[0];
 
         // A 20 ms ramp from the old gain to the new one, then exactly the new gain.
         for (size_t i = 0; i < changeAt; ++i)

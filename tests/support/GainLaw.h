@@ -32,4 +32,14 @@ inline std::array<double, 4> gainLaw (double trimDecibels, double balance, bool 
 
     return { sL * gL, 0.0, 0.0, sR * gR };
 }
+
+/** One stereo sample as the plug-in must compute it once its matrix has settled:
+    left = R × lr + L × ll and right = R × rr + L × rl, in double precision, each rounded to
+    float. */
+inline std::array<float, 2> applyGainLaw (const std::array<double, 4>& m, float left, float right)
+{
+    const double L = left;
+    const double R = right;
+    return { (float) (R * m[1] + L * m[0]), (float) (R * m[3] + L * m[2]) };
+}
 } // namespace testsupport

@@ -289,6 +289,20 @@ bool pressKey (const juce::String& key, bool shift)
     return true;
 }
 
+bool click (juce::Point<int> screenPosition)
+{
+    auto* d = display();
+
+    if (d == nullptr || ! hasXTest (d))
+        return false;
+
+    XTestFakeMotionEvent (d, -1, screenPosition.x, screenPosition.y, CurrentTime);
+    XTestFakeButtonEvent (d, Button1, True, CurrentTime);
+    XTestFakeButtonEvent (d, Button1, False, CurrentTime);
+    XSync (d, False);
+    return true;
+}
+
 bool typeText (const juce::String& text)
 {
     auto* d = display();

@@ -54,6 +54,10 @@ bool isShowing (unsigned long window);
     the server no XTest. */
 bool pressKey (const juce::String& key, bool shift = false);
 
+/** Clicks the first mouse button at a point of the screen through XTest, as a user's hand
+    would. False if the server has no XTest. */
+bool click (juce::Point<int> screenPosition);
+
 /** Types printable ASCII text key by key (pressKey), with Shift where the keyboard needs it. */
 bool typeText (const juce::String& text);
 
