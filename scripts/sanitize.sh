@@ -57,14 +57,15 @@ if { [ "$only" = all ] || [ "$only" = asan ]; } && room_for 40 asan; then
     -DKAVRO_FUZZ=ON
   # The test executables that link the plug-in's library, and the fuzz targets. Those that
   # load the built bundles need the framework's modules a second time (the test host), which
-  # CI's time does not allow here; KAVRO_ASAN_ALL=1 builds and runs everything.
+  # CI's time does not allow here, and the live tests run the bundles in programs that are
+  # not instrumented (jalv); KAVRO_ASAN_ALL=1 builds and runs everything.
   skip='^RealtimeSafety\.|Ardour'
   if [ "${KAVRO_ASAN_ALL:-0}" = 1 ]; then
     targets=(all)
   else
-    skip+='|_NOT_BUILT$|^smoke\.|^host\.|host_on_screen|host_editor_on_screen'
+    skip+='|_NOT_BUILT$|^smoke\.|^host\.|host_on_screen|host_editor_on_screen|^live\.'
     mapfile -t targets < <(cmake --build "$asan_build" --target help | sed -n 's/^\.\.\. //p' | awk '{print $1}' \
-      | grep -E '^kavro_([a-z_]*_)?tests$|^kavro_fuzz_' | grep -vE 'host|bundle|realtime')
+      | grep -E '^kavro_([a-z_]*_)?tests$|^kavro_fuzz_' | grep -vE 'host|bundle|realtime|live')
   fi
   echo "sanitize: building ${targets[*]}"
   # The plug-in's build step runs the instrumented LV2 helper once; a leak report there is
