@@ -2,6 +2,7 @@
 #include "AlertLook.h"
 
 #include "ui/ButtonPressKeys.h"
+#include "ui/FocusRing.h"
 
 namespace ui
 {
@@ -24,7 +25,12 @@ void adoptLookAndFeel (juce::Component& owner)
         static ButtonPressKeys keys;
 
         for (auto* child : box->getChildren())
+        {
             if (auto* button = dynamic_cast<juce::Button*> (child))
-                button->addKeyListener (&keys); });
+            {
+                button->addKeyListener (&keys);
+                button->getProperties().set (ringWhenFocusedProperty, true);
+            }
+        } });
 }
 } // namespace ui

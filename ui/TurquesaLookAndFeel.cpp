@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "TurquesaLookAndFeel.h"
 
+#include "ui/FocusRing.h"
 #include "ui/tema/Palette.h"
 
 #include <cwctype>
@@ -50,6 +51,14 @@ void TurquesaLookAndFeel::applyPalette()
     setColour (juce::AlertWindow::textColourId, role (ColourRole::texto));
     setColour (juce::AlertWindow::outlineColourId, role (ColourRole::placa));
     setColour (juce::Label::textColourId, role (ColourRole::texto));
+
+    // The framework's defaults for these assume a dark background: a menu's section header
+    // in white, and a selection in light blue under white text. From the palette, they read
+    // in a light theme too. A selection is the field's own colours swapped, so selected text
+    // reads exactly as well as the rest, in any theme.
+    setColour (juce::PopupMenu::headerTextColourId, role (ColourRole::texto));
+    setColour (juce::TextEditor::highlightColourId, role (ColourRole::texto));
+    setColour (juce::TextEditor::highlightedTextColourId, role (ColourRole::placa));
 }
 
 bool TurquesaLookAndFeel::isStatusButton (const juce::Button& button)
@@ -87,6 +96,9 @@ void TurquesaLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button&
         g.drawRoundedRectangle (juce::Rectangle<float> (1.5f, 1.5f, juce::jmax (0.0f, w - 3.0f), juce::jmax (0.0f, h - 3.0f)),
                                 4.0f, 1.0f);
     }
+
+    if (button.hasKeyboardFocus (false) && static_cast<bool> (button.getProperties().getWithDefault (ringWhenFocusedProperty, false)))
+        paintFocusRing (g, button.getLocalBounds().toFloat().reduced (focusRingThickness * 0.5f));
 }
 
 juce::Font TurquesaLookAndFeel::getTextButtonFont (juce::TextButton& button, int)

@@ -30,6 +30,8 @@ public:
     MeterHit& meter() { return editor.meter; }
     ui::ButtonPressKeys& buttonKeys() { return editor.buttonKeys; }
     void showFocusRing (bool shown) { editor.showFocusRing (shown); }
+    void showValueEntry() { editor.showValueEntry(); }
+    void openThemeWindow() { editor.openThemeWindow(); }
     juce::Component* ringedControl() const { return editor.ringedControl(); }
     juce::LookAndFeel& lookAndFeel() { return editor.lookAndFeel; }
 

@@ -105,8 +105,12 @@ TEST_F (LookAndFeel, ColourTableHoldsTheTwentyFourEntriesOfThePalette)
         { juce::AlertWindow::textColourId, 0x1001810, from (ColourRole::texto) },
         { juce::AlertWindow::outlineColourId, 0x1001820, from (ColourRole::placa) },
         { juce::Label::textColourId, 0x1000281, from (ColourRole::texto) },
+        // The three that a light theme needs besides.
+        { juce::PopupMenu::headerTextColourId, 0x1000601, from (ColourRole::texto) },
+        { juce::TextEditor::highlightColourId, 0x1000202, from (ColourRole::texto) },
+        { juce::TextEditor::highlightedTextColourId, 0x1000203, from (ColourRole::placa) },
     };
-    ASSERT_EQ (entries.size(), 24u);
+    ASSERT_EQ (entries.size(), 27u);
 
     auto check = [&] (const Palette& p)
     {
@@ -144,9 +148,8 @@ TEST_F (LookAndFeel, EveryOtherColourKeepsTheStockValue)
     for (const int id : { (int) juce::Slider::thumbColourId, (int) juce::Slider::trackColourId,
                           (int) juce::Slider::rotarySliderFillColourId, (int) juce::ListBox::backgroundColourId,
                           (int) juce::TextButton::buttonOnColourId, (int) juce::ToggleButton::tickColourId,
-                          (int) juce::ScrollBar::trackColourId, (int) juce::TextEditor::highlightColourId,
-                          (int) juce::Label::backgroundColourId, (int) juce::ComboBox::buttonColourId,
-                          (int) juce::DocumentWindow::textColourId, (int) juce::PopupMenu::headerTextColourId })
+                          (int) juce::ScrollBar::trackColourId, (int) juce::Label::backgroundColourId,
+                          (int) juce::ComboBox::buttonColourId, (int) juce::DocumentWindow::textColourId })
     {
         SCOPED_TRACE (juce::String::toHexString (id).toStdString());
         EXPECT_EQ (lf.findColour (id).getARGB(), stock.findColour (id).getARGB());

@@ -43,9 +43,14 @@ Editor::Editor (UserSettings& settingsToUse)
         addAndMakeVisible (swatch);
     }
 
-    nameField.setText (workingTheme.name.isNotEmpty() ? workingTheme.name : text (Text::defaultThemeName, language),
-                       juce::dontSendNotification);
+    // The font first: text keeps the font it was put in with. A name from a long file name
+    // is cut to what the field lets a user type, and shown from its start.
     nameField.setFont (boldFont (13.0f));
+    nameField.setText ((workingTheme.name.isNotEmpty() ? workingTheme.name : text (Text::defaultThemeName, language))
+                           .substring (0, maxThemeNameLength),
+                       juce::dontSendNotification);
+    nameField.setCaretPosition (0);
+    colourNameText();
     nameField.setInputFilter (new ui::PlainTextFilter (maxThemeNameLength), true);
     // Escape goes on to the window, which closes as its close button does.
     nameField.setEscapeAndReturnKeysConsumed (false);
@@ -137,11 +142,19 @@ void Editor::setRoleColour (int role, juce::Colour colour)
 
     setPalette (workingTheme.colours);
     setSaveButtonColour();
+    colourNameText();
 
     if (onChange)
         onChange();
 
     repaint();
+}
+
+void Editor::colourNameText()
+{
+    // Text keeps the colour it was put in with; the name was put in before this panel had the
+    // plug-in's look, and the text colour can change while the panel is open.
+    nameField.applyColourToAllText (colour (ColourRole::texto));
 }
 
 bool Editor::save()

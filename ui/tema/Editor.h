@@ -139,6 +139,7 @@ private:
     juce::CallOutBox& openPicker (int role);
 
     void setSaveButtonColour();
+    void colourNameText();
     juce::Rectangle<int> panelBounds() const;
     void globalFocusChanged (juce::Component* focusedComponent) override;
     static ui::ButtonPressKeys& buttonKeys();

@@ -342,9 +342,12 @@ juce::Array<juce::File> listThemeFiles()
     // file system's own rule is to regard it (X.FRTEMA is not a theme file there).
     // A name that is not UTF-8 (written on a Latin-1 system) reads with U+FFFD in place of
     // its odd bytes and then names no file: it could never be opened, so it is not offered.
+    // A name that the restore check refuses (a comma, a leading space …) is not offered
+    // either: chosen, it would apply now and be lost at the next start or cancel.
     files.removeIf ([] (const juce::File& f)
     {
         return ! f.getFileName().matchesWildcard (themeFilePattern, ! juce::File::areFileNamesCaseSensitive())
+            || ! isPlainThemeFileName (f.getFileName())
             || ! f.existsAsFile();
     });
 
