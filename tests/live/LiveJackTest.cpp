@@ -105,7 +105,7 @@ protected:
     void SetUp() override
     {
         if (! JackServer::installed())
-            GTEST_SKIP() << "jackd is not installed (Debian's jackd2)";
+            GTEST_SKIP() << "the JACK server is not installed (Debian's jackd2)";
     }
 
     /** A server of the test's own, and the probe on it. */

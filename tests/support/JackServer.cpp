@@ -36,7 +36,7 @@ JackServer::JackServer (const Settings& settings, const std::string& logFile)
 
 bool JackServer::installed()
 {
-    return std::system ("command -v jackd > /dev/null 2>&1") == 0;
+    return std::system ("command -v jackd>/dev/null 2>&1") == 0;
 }
 
 bool JackServer::isReady()

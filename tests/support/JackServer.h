@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-/** A JACK server of the test's own: jackd with the dummy back end, in synchronous mode (the
-    server runs the graph in order in every cycle, so a loaded machine cannot put a client a
-    cycle behind), under a name no other run can take. The clients of the test reach it by
+/** A JACK server of the test's own: jackd -n with a name no other run can take, the dummy
+    back end, in synchronous mode (the server runs the graph in order in every cycle, so a
+    loaded machine cannot put a client a cycle behind). The clients of the test reach it by
     that name (JACK_DEFAULT_SERVER for child processes). Stopped by the destructor. */
 class JackServer
 {
@@ -22,7 +22,7 @@ public:
 
     JackServer (const Settings& settings, const std::string& logFile);
 
-    /** True when jackd is on PATH. */
+    /** True when the JACK server (jackd) is on PATH. */
     static bool installed();
 
     /** True once a client could connect (waits for it up to ten seconds at the first call). */
