@@ -254,5 +254,3 @@ JackProbe::Stereo JackProbe::playAndRecord (const Stereo& toPlay, int timeoutMs)
 }
 
 float JackProbe::dspLoad() const { return player != nullptr ? jack_cpu_load (player) : 0.0f; }
-uint32_t JackProbe::bufferSize() const { return player != nullptr ? jack_get_buffer_size (player) : 0; }
-uint32_t JackProbe::sampleRate() const { return player != nullptr ? jack_get_sample_rate (player) : 0; }

@@ -56,9 +56,6 @@ public:
     /** The server's DSP load in percent, as it reports it to any client. */
     float dspLoad() const;
 
-    uint32_t bufferSize() const;
-    uint32_t sampleRate() const;
-
 private:
     /** Connects source → destination after taking every other source off destination. */
     bool connectAlone (const std::string& source, const std::string& destination);
