@@ -5,12 +5,12 @@
 // the same run: the test's player and recorder wired straight together (the yardstick: the
 // server's own cost), then with KAVRO between them. Counters: load_pct and yardstick_pct (the
 // server's load in percent, averaged over three seconds) and their ratio.
+#include "host/ProbeSignal.h"
 #include "support/JackProbe.h"
 #include "support/JackServer.h"
 #include "support/SpawnedProcess.h"
+#include "support/StandaloneSettings.h"
 #include "support/TemporaryHome.h"
-
-#include <juce_data_structures/juce_data_structures.h>
 
 #include <benchmark/benchmark.h>
 
@@ -27,10 +27,10 @@ double averageLoad (JackProbe& probe)
 {
     JackProbe::Stereo noise;
 
-    for (int i = 0; i < 48000 * 4; ++i)
+    for (long i = 0; i < 48000 * 4; ++i)
     {
-        noise.left.push_back ((float) ((i * 2731) % 65521 - 32760) / 32768.0f);
-        noise.right.push_back ((float) ((i * 1013 + 77) % 65521 - 32760) / 32768.0f);
+        noise.left.push_back (ProbeSignal::left (i));
+        noise.right.push_back (ProbeSignal::right (i));
     }
 
     double sum = 0.0;
@@ -113,19 +113,9 @@ void measure (benchmark::State& state, int period, const Start& start, size_t cl
 std::pair<std::string, std::string> startStandalone (const JackServer& server, std::vector<std::unique_ptr<SpawnedProcess>>& processes)
 {
     // No display: the Standalone runs without its window, from a settings file that selects
-    // JACK (the framework's format). SIGINT makes the framework's application quit, and close
-    // its client, as a user's quit does.
-    juce::PropertiesFile::Options options;
-    options.applicationName = "KAVRO";
-    options.filenameSuffix = ".settings";
-    options.folderName = "~/.config";
-    juce::PropertiesFile settings (options);
-    juce::XmlElement setup ("DEVICESETUP");
-    setup.setAttribute ("deviceType", "JACK");
-    setup.setAttribute ("audioOutputDeviceName", "system");
-    setup.setAttribute ("audioInputDeviceName", "system");
-    settings.setValue ("audioSetup", &setup);
-    settings.save();
+    // JACK. SIGINT makes the framework's application quit, and close its client, as a user's
+    // quit does.
+    testsupport::writeJackStandaloneSettings ({});
 
     processes.push_back (std::make_unique<SpawnedProcess> (
         std::vector<std::string> { KAVRO_STANDALONE_PATH },

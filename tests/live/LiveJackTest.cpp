@@ -14,6 +14,7 @@
 #include "support/Renders.h"
 #include "support/SpawnedProcess.h"
 #include "support/StandaloneApp.h"
+#include "support/StandaloneSettings.h"
 #include "support/XScreen.h"
 
 #include <gtest/gtest.h>
@@ -133,20 +134,6 @@ protected:
     std::unique_ptr<JackProbe> probe;
 };
 
-/** The Standalone's settings file, as the framework writes it: JACK with its "system" client
-    as input and output device, and the saved state. No choice about muting the input. */
-void writeStandaloneSettings (const SavedState& saved)
-{
-    juce::PropertiesFile settings (StandaloneApp::settingsOptions());
-    juce::XmlElement setup ("DEVICESETUP");
-    setup.setAttribute ("deviceType", "JACK");
-    setup.setAttribute ("audioOutputDeviceName", "system");
-    setup.setAttribute ("audioInputDeviceName", "system");
-    settings.setValue ("audioSetup", &setup);
-    settings.setValue ("filterState", saved.blob.toBase64Encoding());
-    ASSERT_TRUE (settings.save());
-}
-
 /** Opens the window's Options menu and its first item (the audio settings), as a user's
     clicks do, and saves what the dialog shows. */
 void renderAudioSettings (const StandaloneApp& app)
@@ -189,7 +176,7 @@ TEST_F (LiveJack, StandaloneOnScreenPlaysTheGainLawOfItsSavedState)
     setenv ("JACK_DEFAULT_SERVER", server->name().c_str(), 1);
 
     const auto saved = savedState();
-    writeStandaloneSettings (saved);
+    ASSERT_TRUE (testsupport::writeJackStandaloneSettings (saved.blob));
 
     StandaloneApp app;
     ASSERT_TRUE (app.start());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "EditorTestSupport.h"
+#include "StandaloneSettings.h"
 #include "plugin/Identity.h"
 
 /** The built Standalone application, started as a child process of the test, and its main
@@ -45,16 +46,8 @@ public:
         return ::testing::AssertionFailure() << "the editor did not paint";
     }
 
-    /** The framework's standalone keeps its settings (audio set-up, and the plug-in's state
-        under the key "filterState", base64) in a properties file under ~/.config. */
-    static juce::PropertiesFile::Options settingsOptions()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = Identity::name;
-        options.filenameSuffix = ".settings";
-        options.folderName = "~/.config";
-        return options;
-    }
+    /** Where the application keeps its settings (support/StandaloneSettings.h). */
+    static juce::PropertiesFile::Options settingsOptions() { return testsupport::standaloneSettingsOptions(); }
 
     /** The window as the screen shows it now. */
     juce::Image capture() const { return xscreen::captureScreen (xscreen::screenBounds (window)); }
