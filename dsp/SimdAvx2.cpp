@@ -6,9 +6,9 @@
 
 #if defined(__AVX2__)
 
-#include <immintrin.h>
+    #include <immintrin.h>
 
-#include "SimdKernels.h"
+    #include "SimdKernels.h"
 
 namespace
 {

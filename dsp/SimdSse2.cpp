@@ -4,9 +4,9 @@
 
 #if defined(__SSE2__)
 
-#include <emmintrin.h>
+    #include <emmintrin.h>
 
-#include "SimdKernels.h"
+    #include "SimdKernels.h"
 
 namespace
 {

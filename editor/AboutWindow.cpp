@@ -16,8 +16,7 @@ juce::MessageBoxOptions aboutBoxOptions (Language language, const juce::String& 
         .withButton (text (Text::aboutClose, language));
 }
 
-void handleAboutResult (int result, UserSettings& settings, const juce::Component::SafePointer<juce::Component>& anchor,
-                        const std::function<void()>& onNewTheme, const std::function<void()>& onThemeChanged)
+void handleAboutResult (int result, UserSettings& settings, const juce::Component::SafePointer<juce::Component>& anchor, const std::function<void()>& onNewTheme, const std::function<void()>& onThemeChanged)
 {
     if (result != 1)
         return;
@@ -31,12 +30,9 @@ void handleAboutResult (int result, UserSettings& settings, const juce::Componen
     ui::tema::showThemeMenu (settings, *target, onNewTheme, onThemeChanged);
 }
 
-void showAboutBox (UserSettings& settings, const juce::String& title, const juce::String& message,
-                   juce::Component& anchor, std::function<void()> onNewTheme, std::function<void()> onThemeChanged)
+void showAboutBox (UserSettings& settings, const juce::String& title, const juce::String& message, juce::Component& anchor, std::function<void()> onNewTheme, std::function<void()> onThemeChanged)
 {
-    std::function<void (int)> onResult = [&settings, safeAnchor = juce::Component::SafePointer<juce::Component> (&anchor),
-                                          onNewTheme = std::move (onNewTheme),
-                                          onThemeChanged = std::move (onThemeChanged)] (int result)
+    std::function<void (int)> onResult = [&settings, safeAnchor = juce::Component::SafePointer<juce::Component> (&anchor), onNewTheme = std::move (onNewTheme), onThemeChanged = std::move (onThemeChanged)] (int result)
     {
         handleAboutResult (result, settings, safeAnchor, onNewTheme, onThemeChanged);
     };

@@ -20,9 +20,7 @@ juce::MessageBoxOptions aboutBoxOptions (Language language, const juce::String& 
 
 /** What the box's result does: 1 (the first button) opens the theme menu at the anchor, if it
     still exists; anything else does nothing. */
-void handleAboutResult (int result, UserSettings& settings, const juce::Component::SafePointer<juce::Component>& anchor,
-                        const std::function<void()>& onNewTheme, const std::function<void()>& onThemeChanged);
+void handleAboutResult (int result, UserSettings& settings, const juce::Component::SafePointer<juce::Component>& anchor, const std::function<void()>& onNewTheme, const std::function<void()>& onThemeChanged);
 
 /** Shows the box and returns at once. The button texts follow the language in force now. */
-void showAboutBox (UserSettings& settings, const juce::String& title, const juce::String& message,
-                   juce::Component& anchor, std::function<void()> onNewTheme, std::function<void()> onThemeChanged);
+void showAboutBox (UserSettings& settings, const juce::String& title, const juce::String& message, juce::Component& anchor, std::function<void()> onNewTheme, std::function<void()> onThemeChanged);

@@ -50,13 +50,13 @@ std::unique_ptr<juce::Drawable> parseEmblem()
 /** The value plate under the trim knob, centred in the value row. */
 juce::Rectangle<int> valuePlate (juce::Rectangle<int> valueRow)
 {
-    return { valueRow.getX() + (valueRow.getWidth() - valuePlateWidth) / 2, valueRow.getY(), valuePlateWidth,
-             valueRow.getHeight() };
+    return { valueRow.getX() + (valueRow.getWidth() - valuePlateWidth) / 2, valueRow.getY(), valuePlateWidth, valueRow.getHeight() };
 }
 } // namespace
 
 //==============================================================================
-KavroEditor::Body::Body (KavroEditor& owner) : editor (owner) {}
+KavroEditor::Body::Body (KavroEditor& owner)
+    : editor (owner) {}
 
 void KavroEditor::Body::paint (juce::Graphics& g)
 {
@@ -105,7 +105,8 @@ bool KavroEditor::Body::keyStateChanged (bool isKeyDown)
 }
 
 //==============================================================================
-KavroEditor::WindowKeys::WindowKeys (KavroEditor& owner) : editor (owner) {}
+KavroEditor::WindowKeys::WindowKeys (KavroEditor& owner)
+    : editor (owner) {}
 
 bool KavroEditor::WindowKeys::keyPressed (const juce::KeyPress& key, juce::Component* origin)
 {
@@ -130,10 +131,9 @@ bool KavroEditor::WindowKeys::keyPressed (const juce::KeyPress& key, juce::Compo
 
 //==============================================================================
 KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
-    : juce::AudioProcessorEditor (processorToEdit),
-      processor (processorToEdit),
-      tipsWindow (this, [] { return UserSettings::instance().tipsEnabled(); }),
-      body (*this)
+    : juce::AudioProcessorEditor (processorToEdit), processor (processorToEdit), tipsWindow (this, []
+                                                                                             { return UserSettings::instance().tipsEnabled(); })
+    , body (*this)
 {
     auto& settings = UserSettings::instance();
 
@@ -152,27 +152,31 @@ KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
     body.addChildComponent (tipsWindow);
 
     trimAttachment = std::make_unique<juce::SliderParameterAttachment> (*processor.trimParam, trimKnob, nullptr);
-    trimKnob.onDoubleClick = [this] { showValueEntry(); };
+    trimKnob.onDoubleClick = [this]
+    { showValueEntry(); };
 
     balanceAttachment = std::make_unique<juce::SliderParameterAttachment> (*processor.balanceParam, balanceKnob, nullptr);
     balanceKnob.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
 
     // Screen readers read and set the knobs in the texts the window shows; a value set there
     // is read the way a typed one is.
-    trimKnob.textFromValueFunction = [] (double v) { return formatTrimDb ((float) v); };
+    trimKnob.textFromValueFunction = [] (double v)
+    { return formatTrimDb ((float) v); };
     trimKnob.valueFromTextFunction = [this] (const juce::String& text)
     {
         const auto typed = parseTypedTrim (text);
         return typed ? *typed : trimKnob.getValue();
     };
-    balanceKnob.textFromValueFunction = [] (double v) { return formatBalance ((float) v); };
+    balanceKnob.textFromValueFunction = [] (double v)
+    { return formatBalance ((float) v); };
     balanceKnob.valueFromTextFunction = [this] (const juce::String& text)
     {
         const auto typed = parseBalance (text);
         return typed ? (double) *typed : balanceKnob.getValue();
     };
 
-    trimKnob.onReturnKey = [this] { showValueEntry(); };
+    trimKnob.onReturnKey = [this]
+    { showValueEntry(); };
     trimKnob.keyStep = 0.1;
     trimKnob.pageStep = 1.0;
     balanceKnob.keyStep = 1.0;
@@ -180,7 +184,8 @@ KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
 
     for (auto* knob : { &trimKnob, &balanceKnob })
     {
-        knob->onValueChange = [this] { body.repaint(); };
+        knob->onValueChange = [this]
+        { body.repaint(); };
         body.addAndMakeVisible (*knob);
     }
 
@@ -195,23 +200,31 @@ KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
     valueEntry.setFont (monoFont (14.0f));
     valueEntry.setSelectAllWhenFocused (true);
     valueEntry.setInputFilter (new ui::PlainTextFilter (0, ui::PlainTextFilter::Accepts::numberText), true);
-    valueEntry.onReturnKey = [this] { commitValueEntry(); };
-    valueEntry.onEscapeKey = [this] { closeValueEntryToTrim(); };
-    valueEntry.onFocusLost = [this] { valueEntry.setVisible (false); };
+    valueEntry.onReturnKey = [this]
+    { commitValueEntry(); };
+    valueEntry.onEscapeKey = [this]
+    { closeValueEntryToTrim(); };
+    valueEntry.onFocusLost = [this]
+    { valueEntry.setVisible (false); };
     body.addChildComponent (valueEntry);
 
-    langButton.onClick = [this] { toggleLanguage(); };
+    langButton.onClick = [this]
+    { toggleLanguage(); };
 
     tipsButton.setComponentID (ui::TipsWindow::tipsButtonId);
     tipsButton.getProperties().set ("dot", true);
     tipsButton.setToggleState (settings.tipsEnabled(), juce::dontSendNotification);
-    tipsButton.onClick = [this] { toggleTips(); };
+    tipsButton.onClick = [this]
+    { toggleTips(); };
 
-    aboutZone.onClick = [this] { showAbout(); };
+    aboutZone.onClick = [this]
+    { showAbout(); };
     body.addAndMakeVisible (aboutZone);
 
-    meter.onClick = [this] { resetMaximum(); };
-    meter.levelsText = [this] { return meterLevelsText(); };
+    meter.onClick = [this]
+    { resetMaximum(); };
+    meter.levelsText = [this]
+    { return meterLevelsText(); };
     body.addAndMakeVisible (meter);
 
     for (juce::TextButton* button : std::initializer_list<juce::TextButton*> { &invLButton, &invRButton, &monoButton, &langButton, &tipsButton })
@@ -353,13 +366,11 @@ void KavroEditor::paintKnobLabel (juce::Graphics& g, const juce::String& text, j
 {
     g.setColour (role (ColourRole::rotulos));
     g.setFont (boldFont (10.0f));
-    g.drawText (text, juce::Rectangle<float> ((float) area.getX(), (float) area.getY() - 16.0f, (float) area.getWidth(), 12.0f),
-                juce::Justification::centred, true);
+    g.drawText (text, juce::Rectangle<float> ((float) area.getX(), (float) area.getY() - 16.0f, (float) area.getWidth(), 12.0f), juce::Justification::centred, true);
 }
 
 void KavroEditor::paintBody (juce::Graphics& g)
 {
-
     g.fillAll (role (ColourRole::fondo));
 
     // The timer repaints only the meter column; whatever lies outside the area being painted
@@ -383,7 +394,8 @@ void KavroEditor::paintBody (juce::Graphics& g)
         g.setFont (boldFont (12.0f));
         g.drawText (text (Text::subtitle),
                     juce::Rectangle<float> ((float) juce::jmin (126, langX - 10), 0.0f, (float) juce::jmax (0, langX - 136), 48.0f),
-                    juce::Justification::centredLeft, true);
+                    juce::Justification::centredLeft,
+                    true);
     }
 
     const auto trimDial = trimKnob.getBounds().reduced (4);
@@ -409,8 +421,7 @@ void KavroEditor::paintBody (juce::Graphics& g)
     if (g.clipRegionIntersects (balanceDial.expanded (2)))
         drawDial (g, balanceDial.toFloat(), proportionOf (*processor.balanceParam), role (ColourRole::acento), 0.5f, dim, false);
 
-    paintKnobLabel (g, FixedText::balance,
-                    { balanceValueArea.getX(), balanceKnob.getY(), balanceValueArea.getWidth(), balanceKnob.getHeight() });
+    paintKnobLabel (g, FixedText::balance, { balanceValueArea.getX(), balanceKnob.getY(), balanceValueArea.getWidth(), balanceKnob.getHeight() });
 
     g.setColour (role (ColourRole::texto).withAlpha (dim));
     g.setFont (monoFont (13.0f));
@@ -429,7 +440,9 @@ void KavroEditor::paintBody (juce::Graphics& g)
         g.setColour (role (ColourRole::rotulos));
         g.setFont (monoFont (11.0f));
         g.drawText (text (Text::footer),
-                    juce::Rectangle<float> (12.0f, (float) footer.getY(), 476.0f, 26.0f), juce::Justification::centredLeft, true);
+                    juce::Rectangle<float> (12.0f, (float) footer.getY(), 476.0f, 26.0f),
+                    juce::Justification::centredLeft,
+                    true);
     }
 }
 
@@ -548,15 +561,19 @@ void KavroEditor::refreshTheme()
 //==============================================================================
 void KavroEditor::showAbout()
 {
-    showAboutBox (UserSettings::instance(), FixedText::aboutTitle(), text (Text::aboutMessage),
-                  aboutZone, [this] { openThemeWindow(); }, [this] { refreshTheme(); });
+    showAboutBox (
+        UserSettings::instance(), FixedText::aboutTitle(), text (Text::aboutMessage), aboutZone, [this]
+        { openThemeWindow(); },
+        [this]
+        { refreshTheme(); });
 }
 
 void KavroEditor::openThemeWindow()
 {
     themeWindow.reset();
     themeEditor = std::make_unique<ui::tema::Editor> (UserSettings::instance());
-    themeEditor->onChange = [this] { refreshTheme(); };
+    themeEditor->onChange = [this]
+    { refreshTheme(); };
 
     // The panel lives in a window of its own, so it inherits nothing: it takes this editor's
     // look-and-feel, which the refresh at every live change recolours.
@@ -572,10 +589,9 @@ void KavroEditor::openThemeWindow()
     };
 
     themeWindow = std::make_unique<fam::VentanaTema> (*themeEditor, *this, [this]
-    {
+                                                      {
         if (themeEditor != nullptr)
-            themeEditor->cancel();
-    });
+            themeEditor->cancel(); });
 }
 
 //==============================================================================
@@ -633,12 +649,13 @@ void KavroEditor::refreshTexts()
 
 juce::String KavroEditor::meterLevelsText() const
 {
-    const auto level = [this] (int channel) { return formatPeakDb (juce::Decibels::decibelsToGain (shownPeakDb[channel], -100.0f)); };
+    const auto level = [this] (int channel)
+    { return formatPeakDb (juce::Decibels::decibelsToGain (shownPeakDb[channel], -100.0f)); };
     const auto dot = juce::String::fromUTF8 (" \xc2\xb7 ");
     const auto levels = oneChannel ? level (0) : "L " + level (0) + dot + "R " + level (1);
 
     return levels + dot + text (Text::maximum) + " "
-         + MeterView::readoutText (processor.maxPeak.load());
+           + MeterView::readoutText (processor.maxPeak.load());
 }
 
 void KavroEditor::toggleLanguage()

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
-#include "plugin/Texts.h"
 #include "plugin/KavroAudioProcessor.h"
+#include "plugin/Texts.h"
 #include "ui/ButtonPressKeys.h"
 #include "ui/ClickZone.h"
 #include "ui/Knob.h"
@@ -38,9 +38,9 @@ class VentanaTema;
     Message thread only; the audio thread is met through the processor's atomics and the
     framework's parameter objects.
 */
-class KavroEditor : public juce::AudioProcessorEditor,
-                    public juce::Timer,
-                    private juce::FocusChangeListener
+class KavroEditor : public juce::AudioProcessorEditor
+    , public juce::Timer
+    , private juce::FocusChangeListener
 {
 public:
     /** The canvas every child is laid out on, in units. */

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "MeterView.h"
 
-#include "plugin/Texts.h"
 #include "MonoFont.h"
 #include "dsp/MeterModel.h"
 #include "plugin/LevelText.h"
+#include "plugin/Texts.h"
 #include "ui/BoldFont.h"
 #include "ui/tema/Palette.h"
 
@@ -15,7 +15,7 @@ namespace MeterView
 {
 namespace
 {
-constexpr float barGap = 6.0f;
+    constexpr float barGap = 6.0f;
 } // namespace
 
 float levelY (float dB, juce::Rectangle<float> bars) noexcept
@@ -42,7 +42,8 @@ juce::Colour readoutColour (float maxPeak)
 juce::Colour tickColour()
 {
     const auto plate = ui::tema::colour (ColourRole::placa);
-    const auto lighten = [] (juce::uint8 c) { return (juce::uint8) (255.0f - (float) (255 - c) * 0.8695652f); };
+    const auto lighten = [] (juce::uint8 c)
+    { return (juce::uint8) (255.0f - (float) (255 - c) * 0.8695652f); };
     return juce::Colour (lighten (plate.getRed()), lighten (plate.getGreen()), lighten (plate.getBlue()), plate.getAlpha());
 }
 
@@ -67,8 +68,7 @@ void paint (juce::Graphics& g, const Areas& areas, const float* shownDb, int num
     {
         const float y = levelY (v, bars);
         g.setColour (secondary);
-        g.drawText (formatNumber ((double) v, 0), juce::Rectangle<float> (column.getX(), y - 6.0f, 28.0f, 12.0f),
-                    juce::Justification::centredRight, true);
+        g.drawText (formatNumber ((double) v, 0), juce::Rectangle<float> (column.getX(), y - 6.0f, 28.0f, 12.0f), juce::Justification::centredRight, true);
         g.setColour (tick);
         g.fillRect (juce::Rectangle<float> (bars.getX() - 3.0f, (float) (int) y, 3.0f, 1.0f));
     }

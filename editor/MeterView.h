@@ -32,7 +32,7 @@ juce::Colour tickColour();
 /** Where the column is drawn, in canvas units. */
 struct Areas
 {
-    juce::Rectangle<int> column;   // caption, scale, bars and readout; also the click target
+    juce::Rectangle<int> column; // caption, scale, bars and readout; also the click target
     juce::Rectangle<int> bars;
     juce::Rectangle<int> readout;
 };

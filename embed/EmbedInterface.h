@@ -9,8 +9,7 @@
 
 #include <juce_core/juce_core.h>
 
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wconversion", "-Wsign-conversion", "-Wshadow", "-Wpedantic",
-                                     "-Wextra", "-Wnon-virtual-dtor", "-Wcast-align", "-Wunused")
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wconversion", "-Wsign-conversion", "-Wshadow", "-Wpedantic", "-Wextra", "-Wnon-virtual-dtor", "-Wcast-align", "-Wunused")
 #include <pluginterfaces/base/funknown.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
@@ -21,8 +20,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 namespace reaper
 {
 // The identifier of IReaperUIEmbedInterface, in memory order.
-inline constexpr unsigned char embedInterfaceId[16] = { 0xe7, 0xf9, 0x9b, 0x04, 0x74, 0xbc, 0xd0, 0xea,
-                                                        0xc4, 0x10, 0x1e, 0x86, 0x7f, 0x72, 0x59, 0x81 };
+inline constexpr unsigned char embedInterfaceId[16] = { 0xe7, 0xf9, 0x9b, 0x04, 0x74, 0xbc, 0xd0, 0xea, 0xc4, 0x10, 0x1e, 0x86, 0x7f, 0x72, 0x59, 0x81 };
 
 /** Whether a queried identifier is the embedding interface's (compared as two 64-bit words;
     the identifier may sit at any alignment). A null identifier never matches. */
@@ -60,14 +58,14 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 /** Message numbers the view answers (the Windows message numbers). */
 namespace messages
 {
-inline constexpr int query = 0;                 // is the view offered?
-inline constexpr int paint = 0x000F;            // p2 bitmap object, p3 draw information
-inline constexpr int getMinMaxInfo = 0x0024;    // p3 size-hint record
-inline constexpr int mouseMove = 0x0200;        // p3 draw information
-inline constexpr int leftButtonDown = 0x0201;
-inline constexpr int leftButtonUp = 0x0202;
-inline constexpr int leftDoubleClick = 0x0203;
-inline constexpr int mouseWheel = 0x020A;
+    inline constexpr int query = 0; // is the view offered?
+    inline constexpr int paint = 0x000F; // p2 bitmap object, p3 draw information
+    inline constexpr int getMinMaxInfo = 0x0024; // p3 size-hint record
+    inline constexpr int mouseMove = 0x0200; // p3 draw information
+    inline constexpr int leftButtonDown = 0x0201;
+    inline constexpr int leftButtonUp = 0x0202;
+    inline constexpr int leftDoubleClick = 0x0203;
+    inline constexpr int mouseWheel = 0x020A;
 } // namespace messages
 
 /** What a mouse message returns when the view took the action. */
@@ -92,16 +90,17 @@ public:
 class DrawInfo
 {
 public:
-    static constexpr std::size_t scalePosition = 4;    // display scale in 1/256
-    static constexpr std::size_t wheelPosition = 8;    // wheel amount, 120 per notch
-    static constexpr std::size_t widthPosition = 24;   // view size in pixels (mouse messages)
+    static constexpr std::size_t scalePosition = 4; // display scale in 1/256
+    static constexpr std::size_t wheelPosition = 8; // wheel amount, 120 per notch
+    static constexpr std::size_t widthPosition = 24; // view size in pixels (mouse messages)
     static constexpr std::size_t heightPosition = 28;
-    static constexpr std::size_t mouseXPosition = 32;  // mouse position in pixels, in the view
+    static constexpr std::size_t mouseXPosition = 32; // mouse position in pixels, in the view
     static constexpr std::size_t mouseYPosition = 36;
-    static constexpr std::size_t flagsPosition = 40;   // bit 0: nothing drawn is fine if unchanged
+    static constexpr std::size_t flagsPosition = 40; // bit 0: nothing drawn is fine if unchanged
     static constexpr std::size_t bytesRead = 44;
 
-    explicit DrawInfo (const void* recordIn) noexcept : record (static_cast<const unsigned char*> (recordIn)) {}
+    explicit DrawInfo (const void* recordIn) noexcept
+        : record (static_cast<const unsigned char*> (recordIn)) {}
 
     std::int32_t scale() const noexcept { return at (scalePosition); }
     std::int32_t wheelAmount() const noexcept { return at (wheelPosition); }

@@ -6,8 +6,8 @@
 #include "ParameterLayout.h"
 #include "StateBlob.h"
 
-#include "embed/KavroEmbedImpl.h"
 #include "editor/KavroEditor.h"
+#include "embed/KavroEmbedImpl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,7 +78,8 @@ void keepFirstOfRepeatedProperties (juce::ValueTree& tree)
     {
         const auto name = tree.getPropertyName (i);
 
-        if (std::any_of (first.begin(), first.end(), [&] (const auto& p) { return p.first == name; }))
+        if (std::any_of (first.begin(), first.end(), [&] (const auto& p)
+                         { return p.first == name; }))
             repeated = true;
         else
             first.emplace_back (name, tree.getProperty (name));
@@ -100,13 +101,13 @@ void keepFirstOfRepeatedProperties (juce::ValueTree& tree)
 KavroAudioProcessor::KavroAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, juce::Identifier { Identity::stateType }, createParameterLayout()),
-      trimParam (findParameter<juce::AudioParameterFloat> (parameters, Parameters::trim.id)),
-      invLParam (findParameter<juce::AudioParameterBool> (parameters, Parameters::invL.id)),
-      invRParam (findParameter<juce::AudioParameterBool> (parameters, Parameters::invR.id)),
-      monoParam (findParameter<juce::AudioParameterBool> (parameters, Parameters::mono.id)),
-      balanceParam (findParameter<juce::AudioParameterFloat> (parameters, Parameters::balance.id))
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , parameters (*this, nullptr, juce::Identifier { Identity::stateType }, createParameterLayout())
+    , trimParam (findParameter<juce::AudioParameterFloat> (parameters, Parameters::trim.id))
+    , invLParam (findParameter<juce::AudioParameterBool> (parameters, Parameters::invL.id))
+    , invRParam (findParameter<juce::AudioParameterBool> (parameters, Parameters::invR.id))
+    , monoParam (findParameter<juce::AudioParameterBool> (parameters, Parameters::mono.id))
+    , balanceParam (findParameter<juce::AudioParameterFloat> (parameters, Parameters::balance.id))
 {
     embed = std::make_unique<KavroEmbed> (*this);
 }
@@ -280,10 +281,8 @@ void KavroAudioProcessor::holdRestoredValues (const juce::ValueTree& state)
 
         std::optional<float> restored;
         forEachChildNaming (state, *param, [&] (const juce::ValueTree& child)
-                            {
-                                restored = child.hasProperty (valueKey) ? static_cast<float> (child.getProperty (valueKey))
-                                                                        : param->convertFrom0to1 (param->getDefaultValue());
-                            });
+                            { restored = child.hasProperty (valueKey) ? static_cast<float> (child.getProperty (valueKey))
+                                                                      : param->convertFrom0to1 (param->getDefaultValue()); });
 
         if (! restored)
             continue;
@@ -318,7 +317,7 @@ void KavroAudioProcessor::keepParametersMissingOrUnreadableIn (juce::ValueTree& 
         // its type, and reads each value's text again: hand it only finite numbers whose
         // exponent its reader can hold.
         forEachChildNaming (state, *param, [&] (juce::ValueTree child)
-        {
+                            {
             named = true;
 
             if (! child.hasProperty (valueKey))
@@ -332,8 +331,7 @@ void KavroAudioProcessor::keepParametersMissingOrUnreadableIn (juce::ValueTree& 
             if (text.trim().isEmpty() || ! std::isfinite (readable.getDoubleValue()))
                 child.setProperty (valueKey, current, nullptr);
             else if (readable != text)
-                child.setProperty (valueKey, readable, nullptr);
-        });
+                child.setProperty (valueKey, readable, nullptr); });
 
         if (! named)
         {

@@ -52,7 +52,8 @@ juce::String withShortExponent (const juce::String& numberText)
     // one point, then "e" or "E", a sign and the exponent's digits.
     auto p = numberText.getCharPointer();
     int index = 0;
-    const auto next = [&] { p.getAndAdvance(); ++index; };
+    const auto next = [&]
+    { p.getAndAdvance(); ++index; };
 
     while (juce::CharacterFunctions::isWhitespace (*p))
         next();
@@ -126,5 +127,6 @@ std::optional<float> parseBalance (const juce::String& typed)
     if (std::isnan (value))
         return std::nullopt;
 
-    return left ? -std::abs (value) : right ? std::abs (value) : value;
+    return left ? -std::abs (value) : right ? std::abs (value)
+                                            : value;
 }

@@ -23,10 +23,23 @@ bool isWellFormedUtf8 (const void* data, int numBytes)
             continue;
         }
 
-        if (lead >= 0xc2 && lead <= 0xdf)      { extra = 1; code = lead & 0x1fu; }
-        else if (lead >= 0xe0 && lead <= 0xef) { extra = 2; code = lead & 0x0fu; }
-        else if (lead >= 0xf0 && lead <= 0xf4) { extra = 3; code = lead & 0x07u; }
-        else                                   return false;
+        if (lead >= 0xc2 && lead <= 0xdf)
+        {
+            extra = 1;
+            code = lead & 0x1fu;
+        }
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            extra = 2;
+            code = lead & 0x0fu;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            extra = 3;
+            code = lead & 0x07u;
+        }
+        else
+            return false;
 
         if (numBytes - i - 1 < extra)
             return false;
@@ -58,8 +71,8 @@ bool isPlainUtf8Text (const void* data, std::size_t numBytes)
         return true;
 
     return numBytes <= static_cast<std::size_t> (std::numeric_limits<int>::max())
-        && std::memchr (data, 0, numBytes) == nullptr
-        && isWellFormedUtf8 (data, static_cast<int> (numBytes));
+           && std::memchr (data, 0, numBytes) == nullptr
+           && isWellFormedUtf8 (data, static_cast<int> (numBytes));
 }
 
 namespace
@@ -72,7 +85,7 @@ namespace
     bool isNameChar (char c)
     {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
-            || c == ':' || c == '.';
+               || c == ':' || c == '.';
     }
 
     bool isHexDigit (char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -83,7 +96,8 @@ namespace
     class Scan
     {
     public:
-        explicit Scan (std::string_view t) : text (t) {}
+        explicit Scan (std::string_view t)
+            : text (t) {}
 
         Verdict run()
         {

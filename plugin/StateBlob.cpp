@@ -7,8 +7,8 @@ namespace StateBlob
 {
 namespace
 {
-constexpr juce::uint32 blobMark = 0x21324356; // "VC2!", little-endian
-constexpr int headerSize = 8;
+    constexpr juce::uint32 blobMark = 0x21324356; // "VC2!", little-endian
+    constexpr int headerSize = 8;
 } // namespace
 
 juce::String extractText (const void* data, int sizeInBytes)

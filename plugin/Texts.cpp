@@ -13,8 +13,10 @@ const TextTable& tableOf (Language language)
 {
     switch (language)
     {
-        case Language::spanish: return spanishTexts;
-        case Language::english: return englishTexts;
+        case Language::spanish:
+            return spanishTexts;
+        case Language::english:
+            return englishTexts;
     }
 
     return englishTexts;

@@ -15,7 +15,7 @@ packages=(
   libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libsndfile1-dev libebur128-dev
   fonts-dejavu-core xvfb xauth lilv-utils lv2-dev jackd2 jalv
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev sox locales
+  clang libclang-rt-14-dev clang-format-14 sox locales
   help2man lintian
 )
 if [ "${KAVRO_WITH_ARDOUR:-1}" = 1 ]; then packages+=(ardour); fi

@@ -8,6 +8,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 export KAVRO_RUN_STARTED=${KAVRO_RUN_STARTED:-$(date +%s)}
 
 "$here/scripts/setup.sh"
+# The sources keep the repository's format; a differing file fails the run before the build.
+"$here/scripts/format.sh" --check
 configure -DKAVRO_BUILD_TESTS=ON
 build_targets all
 cd "$build"

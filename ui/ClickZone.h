@@ -10,8 +10,8 @@ namespace ui
 {
 /** An invisible rectangle that calls onClick when a click is released inside it, whichever
     mouse button it is. Paints nothing; its owner paints what lies beneath. */
-class ClickZone : public juce::Component,
-                  public juce::SettableTooltipClient
+class ClickZone : public juce::Component
+    , public juce::SettableTooltipClient
 {
 public:
     ClickZone();

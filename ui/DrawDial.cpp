@@ -13,8 +13,7 @@ juce::Point<float> pointAt (float cx, float cy, float angle, float radius)
 }
 } // namespace
 
-void drawDial (juce::Graphics& g, juce::Rectangle<float> bounds, float proportion, juce::Colour arcColour,
-               float mark, float alpha, bool large)
+void drawDial (juce::Graphics& g, juce::Rectangle<float> bounds, float proportion, juce::Colour arcColour, float mark, float alpha, bool large)
 {
     const float start = juce::MathConstants<float>::pi * 1.25f;
     const float end = juce::MathConstants<float>::pi * 2.75f;
@@ -25,7 +24,8 @@ void drawDial (juce::Graphics& g, juce::Rectangle<float> bounds, float proportio
     const float squareSide = juce::jmax (0.0f, side - 2.0f * margin);
     const juce::Rectangle<float> square (bounds.getCentreX() - side / 2.0f + margin,
                                          bounds.getCentreY() - side / 2.0f + margin,
-                                         squareSide, squareSide);
+                                         squareSide,
+                                         squareSide);
     const float R = squareSide / 2.0f;
     const float cx = square.getCentreX();
     const float cy = square.getCentreY();

@@ -12,8 +12,7 @@
     below 1 draws the whole dial faded. large: adds eleven tick marks and a wider margin (the
     ticks reach up to 1.8 outside the bounds; nothing is clipped).
 */
-void drawDial (juce::Graphics& g, juce::Rectangle<float> bounds, float proportion, juce::Colour arcColour,
-               float mark, float alpha, bool large);
+void drawDial (juce::Graphics& g, juce::Rectangle<float> bounds, float proportion, juce::Colour arcColour, float mark, float alpha, bool large);
 
 namespace ui
 {

@@ -8,8 +8,8 @@
 
 /** An invisible rectangle over the meter that calls onClick as soon as the mouse is pressed on
     it, whatever the button or modifier keys. Paints nothing. */
-class MeterHit : public juce::Component,
-                 public juce::SettableTooltipClient
+class MeterHit : public juce::Component
+    , public juce::SettableTooltipClient
 {
 public:
     MeterHit();

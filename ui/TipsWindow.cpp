@@ -4,8 +4,7 @@
 namespace ui
 {
 TipsWindow::TipsWindow (juce::Component* parent, std::function<bool()> filter)
-    : juce::TooltipWindow (parent, delayMs),
-      tipFilter (std::move (filter))
+    : juce::TooltipWindow (parent, delayMs), tipFilter (std::move (filter))
 {
 }
 

@@ -71,8 +71,7 @@ bool TurquesaLookAndFeel::isOn (const juce::Button& button)
     return button.getToggleState() && isStatusButton (button);
 }
 
-void TurquesaLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
-                                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+void TurquesaLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
     const auto w = static_cast<float> (button.getWidth());
     const auto h = static_cast<float> (button.getHeight());
@@ -94,7 +93,8 @@ void TurquesaLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button&
     {
         g.setColour (role (ColourRole::acento).withAlpha (0.4f));
         g.drawRoundedRectangle (juce::Rectangle<float> (1.5f, 1.5f, juce::jmax (0.0f, w - 3.0f), juce::jmax (0.0f, h - 3.0f)),
-                                4.0f, 1.0f);
+                                4.0f,
+                                1.0f);
     }
 
     if (button.hasKeyboardFocus (false) && static_cast<bool> (button.getProperties().getWithDefault (ringWhenFocusedProperty, false)))
@@ -111,8 +111,7 @@ juce::Font TurquesaLookAndFeel::getTextButtonFont (juce::TextButton& button, int
     return boldFont (11.0f);
 }
 
-void TurquesaLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button,
-                                          bool shouldDrawButtonAsHighlighted, bool)
+void TurquesaLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool shouldDrawButtonAsHighlighted, bool)
 {
     const auto font = getTextButtonFont (button, button.getHeight());
     g.setFont (font);
@@ -139,8 +138,7 @@ void TurquesaLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
             captionColour = captionColour.withAlpha (0.8f);
 
         g.setColour (captionColour);
-        g.drawFittedText (caption, juce::Rectangle<int> (tx, 0, juce::jmax (0, w - tx - 4), h),
-                          juce::Justification::centredLeft, 1, 0.7f);
+        g.drawFittedText (caption, juce::Rectangle<int> (tx, 0, juce::jmax (0, w - tx - 4), h), juce::Justification::centredLeft, 1, 0.7f);
         return;
     }
 
@@ -153,8 +151,7 @@ void TurquesaLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
         captionColour = captionColour.withAlpha (0.85f);
 
     g.setColour (captionColour);
-    g.drawText (caption, juce::Rectangle<float> (0.0f, 0.0f, static_cast<float> (w), static_cast<float> (h)),
-                juce::Justification::centred, false);
+    g.drawText (caption, juce::Rectangle<float> (0.0f, 0.0f, static_cast<float> (w), static_cast<float> (h)), juce::Justification::centred, false);
 }
 
 juce::Font TurquesaLookAndFeel::getPopupMenuFont()
@@ -234,8 +231,7 @@ void TurquesaLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, b
         idealWidth += juce::roundToInt (getPopupMenuFont().getHeight() * 0.5f);
 }
 
-void TurquesaLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
-                                        juce::ComboBox&)
+void TurquesaLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox&)
 {
     const auto w = static_cast<float> (width);
     const auto h = static_cast<float> (height);
@@ -299,7 +295,6 @@ void TurquesaLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& te
 
     g.setFont (tooltipFont());
     g.setColour (role (ColourRole::texto));
-    g.drawFittedText (text, juce::Rectangle<int> (8, 4, juce::jmax (0, width - 16), juce::jmax (0, height - 8)),
-                      juce::Justification::centredLeft, 4);
+    g.drawFittedText (text, juce::Rectangle<int> (8, 4, juce::jmax (0, width - 16), juce::jmax (0, height - 8)), juce::Justification::centredLeft, 4);
 }
 } // namespace ui

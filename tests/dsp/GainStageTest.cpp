@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P (
         MatrixCase { "monoInvertLeftIdentical", { 0.0f, 0.0f, true, false, true }, 0.7f, 0.7f, 0.0, 0.0 },
         MatrixCase { "monoInvertBoth", { 0.0f, 0.0f, true, true, true }, 0.5f, 0.25f, -0.375, -0.375 },
         MatrixCase { "monoBalanceTrim", { -6.0f, 50.0f, false, false, true }, 0.5f, 0.25f, 0.375 * 0.5 * minus6dB, 0.375 * minus6dB }),
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+    [] (const auto& testInfo)
+    { return std::string (testInfo.param.name); });
 
 TEST (GainStage, RampReachesTargetExactlyOnItsLastSample)
 {
@@ -213,10 +214,7 @@ TEST (GainStage, RampLengthFollowsSampleRate)
         int length;
     };
 
-    for (const auto& c : { Case { 44100.0, 882 }, Case { 48000.0, 960 }, Case { 96000.0, 1920 },
-                           Case { 0.0, 960 }, Case { -44100.0, 960 },
-                           Case { std::numeric_limits<double>::quiet_NaN(), 960 }, Case { 10.0, 1 },
-                           Case { 1.0, 1 } })
+    for (const auto& c : { Case { 44100.0, 882 }, Case { 48000.0, 960 }, Case { 96000.0, 1920 }, Case { 0.0, 960 }, Case { -44100.0, 960 }, Case { std::numeric_limits<double>::quiet_NaN(), 960 }, Case { 10.0, 1 }, Case { 1.0, 1 } })
     {
         GainStage stage;
         stage.prepare (c.rate, 2);
@@ -329,9 +327,7 @@ std::vector<float> testChannel (unsigned seed, size_t length)
     for (auto& x : v)
         x = unit (rng);
 
-    const float specials[] { qnan, std::numeric_limits<float>::signaling_NaN(), floatFromBits (0xffc0beefu), inf, -inf,
-                             denormal, -denormal, 0.0f, -0.0f, std::numeric_limits<float>::max(),
-                             -std::numeric_limits<float>::max(), std::numeric_limits<float>::min() };
+    const float specials[] { qnan, std::numeric_limits<float>::signaling_NaN(), floatFromBits (0xffc0beefu), inf, -inf, denormal, -denormal, 0.0f, -0.0f, std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), std::numeric_limits<float>::min() };
 
     for (size_t i = seed % 7, k = 0; i < length; i += 13 + seed % 5, ++k)
         v[i] = specials[k % std::size (specials)];

@@ -105,8 +105,7 @@ TEST (TruePeakDetector, ImpulseAtBlockEndIsFinishedByTheNextBlock)
 
 TEST (TruePeakDetector, NonFiniteSampleReadsAsHugeOverload)
 {
-    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                             -std::numeric_limits<float>::infinity() })
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
     {
         std::vector<float> signal (10, 0.0f);
         signal[2] = bad;
@@ -162,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P (
         SignalCase { "fullScale997Hz", sine (997.0, 48000.0, 0.0, 48000), 12, 1.0010, 0.0002 },
         SignalCase { "stepTransition", step (32, 64), 0, 1.1158, 0.0002 },
         SignalCase { "stepSteady", step (32, 200), 100, 1.0016, 0.0002 }),
-    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+    [] (const auto& testInfo)
+    { return std::string (testInfo.param.name); });
 
 TEST (TruePeakDetector, QuarterRateSineReadsHigherDuringTheFirstSamples)
 {
@@ -260,8 +260,7 @@ std::vector<TestSignal> testSignals()
     }
 
     auto& nonFinite = signals.emplace_back (TestSignal { "nonFinite", noise }).samples;
-    const float specials[] { std::numeric_limits<float>::quiet_NaN(), inf, -inf,
-                             std::numeric_limits<float>::signaling_NaN(), fromBits (0xffc01234u) };
+    const float specials[] { std::numeric_limits<float>::quiet_NaN(), inf, -inf, std::numeric_limits<float>::signaling_NaN(), fromBits (0xffc01234u) };
 
     for (size_t i = 3, k = 0; i < length; i += 17, ++k)
         nonFinite[i] = specials[k % std::size (specials)];

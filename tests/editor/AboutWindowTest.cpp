@@ -53,15 +53,19 @@ protected:
     void show (bool english)
     {
         setEnglish (english);
-        showAboutBox (UserSettings::instance(), "KAVRO 1.1.2", utf8 (english ? englishMessage : spanishMessage), *desk->anchor,
-                      [this] { ++newThemes; }, [this] { ++themeChanges; });
+        showAboutBox (
+            UserSettings::instance(), "KAVRO 1.1.2", utf8 (english ? englishMessage : spanishMessage), *desk->anchor, [this]
+            { ++newThemes; },
+            [this]
+            { ++themeChanges; });
     }
 
     /** Presses a button of the open box as the user would, and lets the box go. */
     static void press (juce::AlertWindow& box, int index)
     {
         box.getButton (index)->triggerClick();
-        EXPECT_TRUE (pumpFor (2000, [] { return modalAlert() == nullptr; }));
+        EXPECT_TRUE (pumpFor (2000, []
+                              { return modalAlert() == nullptr; }));
     }
 
     std::unique_ptr<AnchorWindow> desk;
@@ -125,16 +129,19 @@ TEST_F (AboutBox, ShowsTitleMessageAndButtonsOfTheLanguageInForce)
 TEST_F (AboutBox, CloseEscapeAndTheWindowsCloseDoNothingElse)
 {
     const std::function<void (juce::AlertWindow&)> ways[] = {
-        [] (juce::AlertWindow& box) { press (box, 1); },
+        [] (juce::AlertWindow& box)
+        { press (box, 1); },
         [] (juce::AlertWindow& box)
         {
             static_cast<juce::Component&> (box).keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-            EXPECT_TRUE (pumpFor (2000, [] { return modalAlert() == nullptr; }));
+            EXPECT_TRUE (pumpFor (2000, []
+                                  { return modalAlert() == nullptr; }));
         },
         [] (juce::AlertWindow& box)
         {
             static_cast<juce::Component&> (box).userTriedToCloseWindow();
-            EXPECT_TRUE (pumpFor (2000, [] { return modalAlert() == nullptr; }));
+            EXPECT_TRUE (pumpFor (2000, []
+                                  { return modalAlert() == nullptr; }));
         },
     };
 
@@ -166,7 +173,8 @@ TEST_F (AboutBox, TakesTheEditorsLookAndFeelAndThemeColours)
         show (language.english);
         auto* box = waitForAlert();
         ASSERT_NE (box, nullptr);
-        EXPECT_TRUE (pumpFor (2000, [&] { return &box->getLookAndFeel() == &desk->lookAndFeel; }));
+        EXPECT_TRUE (pumpFor (2000, [&]
+                              { return &box->getLookAndFeel() == &desk->lookAndFeel; }));
         EXPECT_EQ (box->findColour (juce::AlertWindow::backgroundColourId), ui::tema::colour (ColourRole::panel));
         EXPECT_EQ (box->findColour (juce::AlertWindow::textColourId), ui::tema::colour (ColourRole::texto));
         pumpFor (100);
@@ -189,7 +197,8 @@ TEST_F (AboutBox, ThemesOpensTheMenuAtTheTitleZone)
 
     // Choosing a theme there recolours at once through on-theme-changed.
     ASSERT_TRUE (pickMenuItem (tema::buildThemeMenu (::Language::english, tema::listThemeFiles(), {}), tema::firstThemeFileResult));
-    EXPECT_TRUE (pumpFor (2000, [this] { return themeChanges == 1; }));
+    EXPECT_TRUE (pumpFor (2000, [this]
+                          { return themeChanges == 1; }));
     EXPECT_EQ (tema::currentThemeFile(), "Azul.frtema");
     EXPECT_EQ (tema::palette(), distinctPalette());
 
@@ -198,7 +207,8 @@ TEST_F (AboutBox, ThemesOpensTheMenuAtTheTitleZone)
     ASSERT_NE (waitForAlert(), nullptr);
     press (*modalAlert(), 0);
     ASSERT_TRUE (pickMenuItem (tema::buildThemeMenu (::Language::spanish, tema::listThemeFiles(), "Azul.frtema"), tema::newThemeResult));
-    EXPECT_TRUE (pumpFor (2000, [this] { return newThemes == 1; }));
+    EXPECT_TRUE (pumpFor (2000, [this]
+                          { return newThemes == 1; }));
     EXPECT_EQ (themeChanges, 1);
 }
 
@@ -217,7 +227,11 @@ TEST_F (AboutBox, ThemesAfterTheEditorWasClosedDoesNothing)
     EXPECT_EQ (tema::generation(), 0);
 
     // The same through the result handler directly.
-    handleAboutResult (1, UserSettings::instance(), nullptr, [this] { ++newThemes; }, [this] { ++themeChanges; });
+    handleAboutResult (
+        1, UserSettings::instance(), nullptr, [this]
+        { ++newThemes; },
+        [this]
+        { ++themeChanges; });
     EXPECT_TRUE (menuWindows().empty());
 }
 
@@ -227,7 +241,7 @@ TEST_F (AboutBox, ScreenReadersHearItsTitleAndKeysAloneWorkIt)
     struct Case
     {
         const char* what;
-        int focusedButton;   // -1: none
+        int focusedButton; // -1: none
         int key;
         bool opensMenu;
     };
@@ -243,7 +257,8 @@ TEST_F (AboutBox, ScreenReadersHearItsTitleAndKeysAloneWorkIt)
         show (false);
         auto* box = waitForAlert();
         ASSERT_NE (box, nullptr);
-        ASSERT_TRUE (pumpFor (2000, [&] { return &box->getLookAndFeel() == &desk->lookAndFeel && box->getPeer() != nullptr; }));
+        ASSERT_TRUE (pumpFor (2000, [&]
+                              { return &box->getLookAndFeel() == &desk->lookAndFeel && box->getPeer() != nullptr; }));
 
         auto* handler = box->getAccessibilityHandler();
         ASSERT_NE (handler, nullptr);
@@ -261,15 +276,19 @@ TEST_F (AboutBox, ScreenReadersHearItsTitleAndKeysAloneWorkIt)
         if (c.focusedButton >= 0)
         {
             box->getButton (c.focusedButton)->grabKeyboardFocus();
-            ASSERT_TRUE (pumpFor (2000, [&] { return box->getButton (c.focusedButton)->hasKeyboardFocus (false); }));
+            ASSERT_TRUE (pumpFor (2000, [&]
+                                  { return box->getButton (c.focusedButton)->hasKeyboardFocus (false); }));
         }
 
         // Through the box's peer, as the system delivers a key.
         box->getPeer()->handleKeyPress (juce::KeyPress (c.key));
-        EXPECT_TRUE (pumpFor (2000, [] { return modalAlert() == nullptr; }));
+        EXPECT_TRUE (pumpFor (2000, []
+                              { return modalAlert() == nullptr; }));
 
         if (c.opensMenu)
-            EXPECT_TRUE (pumpFor (2000, [] { return ! menuWindows().empty(); })) << "Themes opens the menu";
+            EXPECT_TRUE (pumpFor (2000, []
+                                  { return ! menuWindows().empty(); }))
+                << "Themes opens the menu";
         else
             EXPECT_TRUE (menuWindows().empty());
 

@@ -68,7 +68,8 @@ TEST (HostedEditorOnScreen, Vst3EditorOpensResizesAndCloses)
         editor->setTopLeftPosition (10, 10);
         editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         editor->setVisible (true);
-        ASSERT_TRUE (pumpUntil (5000, [&] { return editor->isShowing(); }));
+        ASSERT_TRUE (pumpUntil (5000, [&]
+                                { return editor->isShowing(); }));
 
         // The plug-in's own window is embedded and painted: its top band in the panel colour.
         const juce::Colour panel { 0xff131a1bu };
@@ -79,14 +80,17 @@ TEST (HostedEditorOnScreen, Vst3EditorOpensResizesAndCloses)
                    && shot.getPixelAt (300 * scale, 277 * scale) == panel;
         };
 
-        EXPECT_TRUE (pumpUntil (10000, [&] { return painted (1); }));
+        EXPECT_TRUE (pumpUntil (10000, [&]
+                                { return painted (1); }));
         EXPECT_TRUE (testsupport::writePng (xscreen::captureScreen (editor->getScreenBounds()), testsupport::renderFile ("hosted_vst3_500")));
 
         // The host resizes the window; the plug-in's editor follows and remembers the size.
         editor->setSize (1000, 600);
-        EXPECT_TRUE (pumpUntil (10000, [&] { return storedSize (*plugin) == juce::Point<int> (1000, 600); }))
+        EXPECT_TRUE (pumpUntil (10000, [&]
+                                { return storedSize (*plugin) == juce::Point<int> (1000, 600); }))
             << storedSize (*plugin).toString();
-        EXPECT_TRUE (pumpUntil (10000, [&] { return painted (2); }));
+        EXPECT_TRUE (pumpUntil (10000, [&]
+                                { return painted (2); }));
         EXPECT_TRUE (testsupport::writePng (xscreen::captureScreen (editor->getScreenBounds()), testsupport::renderFile ("hosted_vst3_1000")));
 
         editor->removeFromDesktop();

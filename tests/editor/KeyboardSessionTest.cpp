@@ -5,11 +5,11 @@
 // from every window). What the keys did is read back from the state the application saves when
 // it quits, and from screenshots of the focus ring, the About box and the theme menu, saved as
 // standalone_keys_*.png. Skipped unless KAVRO_TEST_ON_SCREEN is set (ctest's editor.on_screen).
-#include "support/StandaloneApp.h"
-#include "support/XScreen.h"
-#include "plugin/Texts.h"
 #include "plugin/ParameterLayout.h"
 #include "plugin/StateBlob.h"
+#include "plugin/Texts.h"
+#include "support/StandaloneApp.h"
+#include "support/XScreen.h"
 
 #include <optional>
 
@@ -125,7 +125,8 @@ protected:
 
         int seen = -1;
 
-        if (pumpUntil (5000, [&] { lastShot = app.capture(); return (seen = ringMovedTo (before, lastShot)) == control; }))
+        if (pumpUntil (5000, [&]
+                       { lastShot = app.capture(); return (seen = ringMovedTo (before, lastShot)) == control; }))
             return ::testing::AssertionSuccess();
 
         return ::testing::AssertionFailure() << (shift ? "Shift+" : "") << key << ": the ring went to "
@@ -176,7 +177,8 @@ protected:
 
         const auto was = before.getClippedImage (area - beforeArea.getPosition());
 
-        if (pumpUntil (5000, [&] { return ! sameImage (xscreen::captureScreen (area), was); }))
+        if (pumpUntil (5000, [&]
+                       { return ! sameImage (xscreen::captureScreen (area), was); }))
             return ::testing::AssertionSuccess();
 
         return ::testing::AssertionFailure() << "the window at " << area.toString() << " did not paint";
@@ -208,9 +210,7 @@ TEST_F (StandaloneKeyboardOnScreen, KeysAloneChangeEverySettingAndTheQuitSavesTh
     open (2, true);
     auto& a = *access;
 
-    for (auto* c : { (juce::Component*) &a.aboutZone(), (juce::Component*) &a.langButton(), (juce::Component*) &a.tipsButton(),
-                     (juce::Component*) &a.trimKnob(), (juce::Component*) &a.balanceKnob(), (juce::Component*) &a.invLButton(),
-                     (juce::Component*) &a.invRButton(), (juce::Component*) &a.monoButton(), (juce::Component*) &a.meter() })
+    for (auto* c : { (juce::Component*) &a.aboutZone(), (juce::Component*) &a.langButton(), (juce::Component*) &a.tipsButton(), (juce::Component*) &a.trimKnob(), (juce::Component*) &a.balanceKnob(), (juce::Component*) &a.invLButton(), (juce::Component*) &a.invRButton(), (juce::Component*) &a.monoButton(), (juce::Component*) &a.meter() })
         controls.push_back ({ c->getTitle(), c->getBounds() });
 
     const auto trimStep = a.trimKnob().keyStep, trimPage = a.trimKnob().pageStep;
@@ -229,7 +229,8 @@ TEST_F (StandaloneKeyboardOnScreen, KeysAloneChangeEverySettingAndTheQuitSavesTh
 
     // The window manager's part: the window gets the keyboard focus.
     xscreen::giveFocus (app.window);
-    ASSERT_TRUE (pumpUntil (5000, [&] { return xscreen::focusedWindow() == app.window; }));
+    ASSERT_TRUE (pumpUntil (5000, [&]
+                            { return xscreen::focusedWindow() == app.window; }));
     lastShot = app.capture();
     shoot ("focused", lastShot);
     unringed = lastShot;
@@ -260,7 +261,8 @@ TEST_F (StandaloneKeyboardOnScreen, KeysAloneChangeEverySettingAndTheQuitSavesTh
     shoot ("typed_entry_applied", lastShot);
 
     // The closed field hands the focus back to TRIM.
-    ASSERT_TRUE (pumpUntil (5000, [&] { lastShot = app.capture(); return ringMovedTo (unringed, lastShot) == trim; }));
+    ASSERT_TRUE (pumpUntil (5000, [&]
+                            { lastShot = app.capture(); return ringMovedTo (unringed, lastShot) == trim; }));
 
     for (const auto& [key, shift] : std::initializer_list<std::pair<const char*, bool>> {
              { "Up", false }, { "Up", false }, { "Up", false }, { "Page_Up", false }, { "Down", true }, { "Down", true } })
@@ -292,19 +294,24 @@ TEST_F (StandaloneKeyboardOnScreen, KeysAloneChangeEverySettingAndTheQuitSavesTh
     ASSERT_TRUE (xscreen::pressKey ("space"));
     auto box = xscreen::findWindow (aboutTitle, 5000, {});
     ASSERT_NE (box, 0u) << "no About box";
-    xscreen::giveFocus (box);   // a window manager focuses a new window
+    xscreen::giveFocus (box); // a window manager focuses a new window
     ASSERT_TRUE (painted (box, lastShot, xscreen::screenBounds (app.window)));
     shoot ("about_box", app.capture());
 
     ASSERT_TRUE (xscreen::pressKey ("Escape"));
-    ASSERT_TRUE (pumpUntil (5000, [&] { return ! xscreen::isShowing (box); })) << "Escape left the About box open";
-    xscreen::giveFocus (app.window);   // and the main window again once it is gone
-    ASSERT_TRUE (pumpUntil (5000, [&] { return xscreen::focusedWindow() == app.window; }));
+    ASSERT_TRUE (pumpUntil (5000, [&]
+                            { return ! xscreen::isShowing (box); }))
+        << "Escape left the About box open";
+    xscreen::giveFocus (app.window); // and the main window again once it is gone
+    ASSERT_TRUE (pumpUntil (5000, [&]
+                            { return xscreen::focusedWindow() == app.window; }));
 
     // The framework gives the focus back to the window itself (the last one it knew was in the
     // box): the top band is painted again as at first, without a ring. Tab enters at the title
     // zone again.
-    ASSERT_TRUE (pumpUntil (5000, [&] { return topBandAsAtFirst(); })) << "the top band did not come back without a ring";
+    ASSERT_TRUE (pumpUntil (5000, [&]
+                            { return topBandAsAtFirst(); }))
+        << "the top band did not come back without a ring";
     shoot ("about_box_closed", lastShot);
     ASSERT_TRUE (keyMovesRingTo ("Tab", false, about));
 
@@ -314,13 +321,16 @@ TEST_F (StandaloneKeyboardOnScreen, KeysAloneChangeEverySettingAndTheQuitSavesTh
     box = xscreen::findWindow (aboutTitle, 5000, {});
     ASSERT_NE (box, 0u) << "no About box the second time";
     xscreen::giveFocus (box);
-    ASSERT_TRUE (pumpUntil (5000, [&] { return xscreen::focusedWindow() == box; }));
+    ASSERT_TRUE (pumpUntil (5000, [&]
+                            { return xscreen::focusedWindow() == box; }));
     const auto screen = xscreen::screenBounds (app.window).getUnion (xscreen::screenBounds (box));
     ASSERT_TRUE (painted (box, lastShot, xscreen::screenBounds (app.window)));
     const auto beforeMenu = xscreen::captureScreen (screen);
     ASSERT_TRUE (xscreen::pressKey ("Tab"));
     ASSERT_TRUE (xscreen::pressKey ("Return"));
-    ASSERT_TRUE (pumpUntil (5000, [&] { return ! xscreen::isShowing (box); })) << "Return left the About box open";
+    ASSERT_TRUE (pumpUntil (5000, [&]
+                            { return ! xscreen::isShowing (box); }))
+        << "Return left the About box open";
 
     // The window manager focuses the main window once the box has gone; keys reach the menu
     // through it. (The framework names its menu windows "menu".)
@@ -332,10 +342,15 @@ TEST_F (StandaloneKeyboardOnScreen, KeysAloneChangeEverySettingAndTheQuitSavesTh
 
     // Escape closes the menu. Back on the main window, Tab enters at the title zone again.
     ASSERT_TRUE (xscreen::pressKey ("Escape"));
-    ASSERT_TRUE (pumpUntil (5000, [&] { return ! xscreen::isShowing (menu); })) << "Escape left the theme menu open";
+    ASSERT_TRUE (pumpUntil (5000, [&]
+                            { return ! xscreen::isShowing (menu); }))
+        << "Escape left the theme menu open";
     xscreen::giveFocus (app.window);
-    ASSERT_TRUE (pumpUntil (5000, [&] { return xscreen::focusedWindow() == app.window; }));
-    ASSERT_TRUE (pumpUntil (5000, [&] { return topBandAsAtFirst(); })) << "the top band did not come back without a ring";
+    ASSERT_TRUE (pumpUntil (5000, [&]
+                            { return xscreen::focusedWindow() == app.window; }));
+    ASSERT_TRUE (pumpUntil (5000, [&]
+                            { return topBandAsAtFirst(); }))
+        << "the top band did not come back without a ring";
     ASSERT_TRUE (keyMovesRingTo ("Tab", false, about));
     shoot ("end", lastShot);
 

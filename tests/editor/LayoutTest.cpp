@@ -20,9 +20,7 @@ TEST_F (Layout, BodyHoldsEveryChildInOrderWithTheTipsOnTopAndTheEditorOnlyBodyAn
     auto& body = a.body();
 
     // The tips window lies on the canvas, so that tips scale with the window.
-    const std::vector<juce::Component*> expected { &a.trimKnob(), &a.balanceKnob(), &a.valueEntry(), &a.aboutZone(), &a.meter(),
-                                                   &a.invLButton(), &a.invRButton(), &a.monoButton(), &a.langButton(),
-                                                   &a.tipsButton(), &a.tipsWindow() };
+    const std::vector<juce::Component*> expected { &a.trimKnob(), &a.balanceKnob(), &a.valueEntry(), &a.aboutZone(), &a.meter(), &a.invLButton(), &a.invRButton(), &a.monoButton(), &a.langButton(), &a.tipsButton(), &a.tipsWindow() };
     ASSERT_EQ (body.getNumChildComponents(), (int) expected.size());
 
     for (size_t i = 0; i < expected.size(); ++i)
@@ -76,21 +74,51 @@ TEST_F (Layout, RectanglesOnTheCanvasAreFixedWhateverTheWindowSize)
     };
 
     const std::vector<Row> table {
-        { "aboutZone", [&] { return a.aboutZone().getBounds(); }, { 0, 0, 132, 48 } },
-        { "langButton", [&] { return a.langButton().getBounds(); }, { 422, 10, 34, 28 } },
-        { "tipsButton", [&] { return a.tipsButton().getBounds(); }, { 460, 10, 28, 28 } },
-        { "trimKnob", [&] { return a.trimKnob().getBounds(); }, { 56, 76, 120, 120 } },
-        { "trimValueArea", [&] { return a.trimValueArea(); }, { 16, 196, 201, 24 } },
-        { "balanceKnob", [&] { return a.balanceKnob().getBounds(); }, { 248, 120, 72, 72 } },
-        { "balanceValueArea", [&] { return a.balanceValueArea(); }, { 217, 196, 135, 24 } },
-        { "invLButton", [&] { return a.invLButton().getBounds(); }, { 16, 230, 108, 32 } },
-        { "invRButton", [&] { return a.invRButton().getBounds(); }, { 130, 230, 108, 32 } },
-        { "monoButton", [&] { return a.monoButton().getBounds(); }, { 244, 230, 108, 32 } },
-        { "meterArea", [&] { return a.meterArea(); }, { 372, 60, 112, 202 } },
-        { "meter", [&] { return a.meter().getBounds(); }, { 372, 60, 112, 202 } },
-        { "barArea", [&] { return a.barArea(); }, { 406, 76, 78, 150 } },
-        { "readoutArea", [&] { return a.readoutArea(); }, { 372, 234, 112, 28 } },
-        { "body", [&] { return a.body().getBounds(); }, { 0, 0, 500, 300 } },
+        { "aboutZone", [&]
+          { return a.aboutZone().getBounds(); },
+          { 0, 0, 132, 48 } },
+        { "langButton", [&]
+          { return a.langButton().getBounds(); },
+          { 422, 10, 34, 28 } },
+        { "tipsButton", [&]
+          { return a.tipsButton().getBounds(); },
+          { 460, 10, 28, 28 } },
+        { "trimKnob", [&]
+          { return a.trimKnob().getBounds(); },
+          { 56, 76, 120, 120 } },
+        { "trimValueArea", [&]
+          { return a.trimValueArea(); },
+          { 16, 196, 201, 24 } },
+        { "balanceKnob", [&]
+          { return a.balanceKnob().getBounds(); },
+          { 248, 120, 72, 72 } },
+        { "balanceValueArea", [&]
+          { return a.balanceValueArea(); },
+          { 217, 196, 135, 24 } },
+        { "invLButton", [&]
+          { return a.invLButton().getBounds(); },
+          { 16, 230, 108, 32 } },
+        { "invRButton", [&]
+          { return a.invRButton().getBounds(); },
+          { 130, 230, 108, 32 } },
+        { "monoButton", [&]
+          { return a.monoButton().getBounds(); },
+          { 244, 230, 108, 32 } },
+        { "meterArea", [&]
+          { return a.meterArea(); },
+          { 372, 60, 112, 202 } },
+        { "meter", [&]
+          { return a.meter().getBounds(); },
+          { 372, 60, 112, 202 } },
+        { "barArea", [&]
+          { return a.barArea(); },
+          { 406, 76, 78, 150 } },
+        { "readoutArea", [&]
+          { return a.readoutArea(); },
+          { 372, 234, 112, 28 } },
+        { "body", [&]
+          { return a.body().getBounds(); },
+          { 0, 0, 500, 300 } },
     };
 
     for (const auto& [w, h] : { std::pair { 500, 300 }, { 1000, 600 }, { 400, 240 }, { 700, 420 } })
@@ -133,15 +161,15 @@ TEST_F (Layout, WindowOpensAtTheStoredWidthWithTheHeightFollowingFromIt)
     };
 
     const Case cases[] {
-        { 0, 0, 500, 300 },        // nothing stored
+        { 0, 0, 500, 300 }, // nothing stored
         { 700, 420, 700, 420 },
-        { 700, 1, 700, 420 },      // the stored height only has to be positive
-        { 401, 241, 401, 241 },    // 240.6 rounded
+        { 700, 1, 700, 420 }, // the stored height only has to be positive
+        { 401, 241, 401, 241 }, // 240.6 rounded
         { 1000, 600, 1000, 600 },
         { 400, 240, 400, 240 },
-        { 1200, 720, 500, 300 },   // beyond the limits
+        { 1200, 720, 500, 300 }, // beyond the limits
         { 399, 239, 500, 300 },
-        { 700, 0, 500, 300 },      // non-positive height
+        { 700, 0, 500, 300 }, // non-positive height
         { 700, -5, 500, 300 },
         { -700, 420, 500, 300 },
     };
@@ -223,7 +251,8 @@ TEST_F (Layout, ControlsFollowTheParametersBothWays)
     // Controls → host: a click as the framework delivers it.
     a.invRButton().triggerClick();
     a.invLButton().triggerClick();
-    EXPECT_TRUE (pumpUntil (1000, [&] { return processor->invRParam->get() && ! processor->invLParam->get(); }));
+    EXPECT_TRUE (pumpUntil (1000, [&]
+                            { return processor->invRParam->get() && ! processor->invLParam->get(); }));
     EXPECT_TRUE (a.invRButton().getToggleState());
     EXPECT_FALSE (a.invLButton().getToggleState());
 

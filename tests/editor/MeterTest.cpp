@@ -18,8 +18,13 @@ const juce::Rectangle<float> bars { 406.0f, 76.0f, 78.0f, 150.0f };
 TEST (MeterScale, MapsPlusThreeToMinusSixtyOverTheBarArea)
 {
     const std::pair<float, float> table[] {
-        { 3.0f, 76.0f }, { 0.0f, 76.0f + 150.0f * 3.0f / 63.0f }, { -1.0f, 76.0f + 150.0f * 4.0f / 63.0f },
-        { -60.0f, 226.0f }, { 10.0f, 76.0f }, { -1000.0f, 226.0f }, { -30.0f, 76.0f + 150.0f * 33.0f / 63.0f },
+        { 3.0f, 76.0f },
+        { 0.0f, 76.0f + 150.0f * 3.0f / 63.0f },
+        { -1.0f, 76.0f + 150.0f * 4.0f / 63.0f },
+        { -60.0f, 226.0f },
+        { 10.0f, 76.0f },
+        { -1000.0f, 226.0f },
+        { -30.0f, 76.0f + 150.0f * 33.0f / 63.0f },
     };
 
     for (const auto& [dB, y] : table)
@@ -45,7 +50,7 @@ TEST (MeterScale, ReadoutTextAndColourFollowTheMaximum)
         { 0.0f, minus + juce::String::fromUTF8 ("\xe2\x88\x9e") + " dBTP", texto },
         { 0.5f, minus + "6,0 dBTP", texto },
         { 1.0f, "0,0 dBTP", texto },
-        { 1.0000001f, "0,0 dBTP", ui::tema::alerta },   // strictly above 0 dBTP
+        { 1.0000001f, "0,0 dBTP", ui::tema::alerta }, // strictly above 0 dBTP
         { 1.2f, "1,6 dBTP", ui::tema::alerta },
     };
 
@@ -117,10 +122,10 @@ TEST_F (Meter, BarsAtTheEndsOfTheScale)
     {
         float peak;
         const char* what;
-        bool levelAt225;   // accent at the foot of the bar
-        bool accentAt84;   // accent just below the 0 dB line
-        bool alertAt81;    // alert between +1.6 dB and 0 dB
-        bool alertAt76;    // alert at the very top (+3 dB)
+        bool levelAt225; // accent at the foot of the bar
+        bool accentAt84; // accent just below the 0 dB line
+        bool alertAt81; // alert between +1.6 dB and 0 dB
+        bool alertAt76; // alert at the very top (+3 dB)
     };
 
     const Case cases[] {
@@ -171,8 +176,7 @@ TEST_F (Meter, APressAnywhereInTheColumnResetsTheMaximumButNotTheBars)
     auto& a = *access;
 
     // Caption, scale labels, a tick, both bars, the gap, the readout and the column's corners.
-    const juce::Point<int> points[] { { 428, 62 }, { 380, 83 }, { 404, 120 }, { 420, 150 }, { 444, 150 },
-                                      { 470, 80 }, { 428, 248 }, { 372, 60 }, { 483, 261 }, { 390, 230 } };
+    const juce::Point<int> points[] { { 428, 62 }, { 380, 83 }, { 404, 120 }, { 420, 150 }, { 444, 150 }, { 470, 80 }, { 428, 248 }, { 372, 60 }, { 483, 261 }, { 390, 230 } };
 
     for (const auto p : points)
     {

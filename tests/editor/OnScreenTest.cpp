@@ -27,7 +27,8 @@ TEST (StandaloneOnScreen, WindowShowsTheEditorAndClosesCleanly)
 
     const auto editorArea = app.editorArea();
     ASSERT_TRUE (shot.getBounds().contains (editorArea)) << editorArea.toString();
-    const auto at = [&] (int x, int y) { return shot.getPixelAt (editorArea.getX() + x, editorArea.getY() + y); };
+    const auto at = [&] (int x, int y)
+    { return shot.getPixelAt (editorArea.getX() + x, editorArea.getY() + y); };
     const auto palette = ui::tema::turquesa();
 
     EXPECT_TRUE (colourNear (at (300, 3), palette[ColourRole::panel], 0));
@@ -59,9 +60,11 @@ protected:
         editor->setTopLeftPosition (20, 20);
         editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         editor->setVisible (true);
-        ASSERT_TRUE (pumpUntil (5000, [this] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+        ASSERT_TRUE (pumpUntil (5000, [this]
+                                { return editor->isShowing() && editor->getPeer() != nullptr; }));
         editor->toFront (true);
-        ASSERT_TRUE (pumpUntil (5000, [] { return juce::Process::isForegroundProcess(); }));
+        ASSERT_TRUE (pumpUntil (5000, []
+                                { return juce::Process::isForegroundProcess(); }));
         pumpUntil (200);
         onScreen = true;
     }
@@ -81,10 +84,8 @@ protected:
         const auto p = canvasPoint * 2.0f;
         const auto now = juce::Time::currentTimeMillis() + clickTime;
         clickTime += 30;
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, juce::ModifierKeys::leftButtonModifier,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, juce::ModifierKeys(),
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 10);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 10);
     }
 
     void doubleClick (juce::Point<float> canvasPoint)
@@ -133,20 +134,23 @@ TEST_F (EditorOnScreen, TypedEntryTakesTheFocusSelectsEverythingAndAppliesReturn
     EXPECT_FALSE (field.isVisible());
 
     doubleClick ({ 116.0f, 208.0f });
-    ASSERT_TRUE (pumpUntil (1000, [&] { return field.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (pumpUntil (1000, [&]
+                            { return field.hasKeyboardFocus (true); }));
     EXPECT_TRUE (field.isVisible());
-    EXPECT_EQ (field.getText(), juce::String::fromUTF8 ("\xe2\x88\x92" "3,50"));
+    EXPECT_EQ (field.getText(), juce::String::fromUTF8 ("\xe2\x88\x92"
+                                                        "3,50"));
     EXPECT_EQ (field.getHighlightedRegion(), juce::Range<int> (0, field.getText().length()));
 
     const auto open = screenshot ("typed_entry_open");
-    EXPECT_TRUE (colourNear (open.getPixelAt (130, 400), role (ColourRole::placa), 0));   // plate around the field
+    EXPECT_TRUE (colourNear (open.getPixelAt (130, 400), role (ColourRole::placa), 0)); // plate around the field
 
     // The first key replaces the whole text.
     ParameterRecorder host (*processor->trimParam);
     typeKeys ("6,5");
     EXPECT_EQ (field.getText(), "6,5");
     editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (pumpUntil (1000, [&] { return ! field.isVisible(); }));
+    ASSERT_TRUE (pumpUntil (1000, [&]
+                            { return ! field.isVisible(); }));
     EXPECT_EQ (processor->trimParam->get(), 6.5f);
     EXPECT_EQ (host.gestureStarts, 1);
     EXPECT_EQ (host.gestureEnds, 1);
@@ -161,7 +165,8 @@ TEST_F (EditorOnScreen, TypedEntryClosesWithoutChangeOnEscapeAndWhenFocusMovesAw
     const auto openField = [&] (juce::Point<float> where)
     {
         doubleClick (where);
-        return pumpUntil (1000, [&] { return field.hasKeyboardFocus (true); });
+        return pumpUntil (1000, [&]
+                          { return field.hasKeyboardFocus (true); });
     };
 
     // Escape. (Opened from the knob: a press on a knob is a gesture of its own, so the host
@@ -171,7 +176,8 @@ TEST_F (EditorOnScreen, TypedEntryClosesWithoutChangeOnEscapeAndWhenFocusMovesAw
         ParameterRecorder host (*processor->trimParam);
         typeKeys ("12");
         editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-        EXPECT_TRUE (pumpUntil (1000, [&] { return ! field.isVisible(); }));
+        EXPECT_TRUE (pumpUntil (1000, [&]
+                                { return ! field.isVisible(); }));
         EXPECT_EQ (host.gestureStarts + host.changes, 0);
         EXPECT_TRUE (access->trimKnob().hasKeyboardFocus (false)) << "the focus goes back to TRIM";
     }
@@ -182,7 +188,8 @@ TEST_F (EditorOnScreen, TypedEntryClosesWithoutChangeOnEscapeAndWhenFocusMovesAw
         ParameterRecorder host (*processor->trimParam);
         typeKeys ("-9");
         click ({ 70.0f, 246.0f });
-        EXPECT_TRUE (pumpUntil (1000, [&] { return ! field.isVisible(); }));
+        EXPECT_TRUE (pumpUntil (1000, [&]
+                                { return ! field.isVisible(); }));
         EXPECT_EQ (host.gestureStarts + host.changes, 0);
     }
 
@@ -195,10 +202,12 @@ TEST_F (EditorOnScreen, TypedEntryClosesWithoutChangeOnEscapeAndWhenFocusMovesAw
         elsewhere.setBounds (1100, 700, 100, 30);
         elsewhere.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         elsewhere.setVisible (true);
-        pumpUntil (3000, [&] { return elsewhere.isShowing(); });
+        pumpUntil (3000, [&]
+                   { return elsewhere.isShowing(); });
         elsewhere.toFront (true);
         elsewhere.grabKeyboardFocus();
-        EXPECT_TRUE (pumpUntil (2000, [&] { return ! field.isVisible(); }));
+        EXPECT_TRUE (pumpUntil (2000, [&]
+                                { return ! field.isVisible(); }));
         elsewhere.removeFromDesktop();
         EXPECT_EQ (host.gestureStarts + host.changes, 0);
     }
@@ -211,18 +220,19 @@ TEST_F (EditorOnScreen, TypedEntryClosesWithoutChangeOnAClickOnControlsThatTakeN
     auto& field = access->valueEntry();
 
     // The body's bands, the meter (which resets its maximum as ever) and the balance knob.
-    for (const auto where : { juce::Point<float> (250.0f, 20.0f), juce::Point<float> (420.0f, 150.0f),
-                              juce::Point<float> (300.0f, 170.0f) })
+    for (const auto where : { juce::Point<float> (250.0f, 20.0f), juce::Point<float> (420.0f, 150.0f), juce::Point<float> (300.0f, 170.0f) })
     {
         SCOPED_TRACE (where.toString());
         doubleClick ({ 116.0f, 208.0f });
-        ASSERT_TRUE (pumpUntil (1000, [&] { return field.hasKeyboardFocus (true); }));
+        ASSERT_TRUE (pumpUntil (1000, [&]
+                                { return field.hasKeyboardFocus (true); }));
         ParameterRecorder host (*processor->trimParam);
         typeKeys ("-9");
         click (where);
-        EXPECT_TRUE (pumpUntil (1000, [&] { return ! field.isVisible(); }));
+        EXPECT_TRUE (pumpUntil (1000, [&]
+                                { return ! field.isVisible(); }));
         EXPECT_EQ (host.gestureStarts + host.changes, 0);
-        pumpUntil (400);   // no double-click with the next press
+        pumpUntil (400); // no double-click with the next press
     }
 
     EXPECT_EQ (processor->trimParam->get(), 0.0f);
@@ -231,10 +241,9 @@ TEST_F (EditorOnScreen, TypedEntryClosesWithoutChangeOnAClickOnControlsThatTakeN
 TEST_F (EditorOnScreen, KeysAloneReachEveryControlAndShowTheFocusRing)
 {
     auto& a = *access;
-    const std::vector<juce::Component*> order { &a.aboutZone(), &a.langButton(), &a.tipsButton(),
-                                                &a.trimKnob(),  &a.balanceKnob(), &a.invLButton(),
-                                                &a.invRButton(), &a.monoButton(), &a.meter() };
-    const auto focused = [] { return juce::Component::getCurrentlyFocusedComponent(); };
+    const std::vector<juce::Component*> order { &a.aboutZone(), &a.langButton(), &a.tipsButton(), &a.trimKnob(), &a.balanceKnob(), &a.invLButton(), &a.invRButton(), &a.monoButton(), &a.meter() };
+    const auto focused = []
+    { return juce::Component::getCurrentlyFocusedComponent(); };
 
     a.aboutZone().grabKeyboardFocus();
     ASSERT_EQ (focused(), order[0]);
@@ -276,7 +285,8 @@ TEST_F (EditorOnScreen, KeysAloneReachEveryControlAndShowTheFocusRing)
 
     // Return on TRIM opens the typed entry.
     key (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (pumpUntil (1000, [&] { return a.valueEntry().hasKeyboardFocus (true); }));
+    EXPECT_TRUE (pumpUntil (1000, [&]
+                            { return a.valueEntry().hasKeyboardFocus (true); }));
 }
 
 TEST_F (EditorOnScreen, TooltipsShowWhileTipsAreOnAndOnlyTheTipsButtonsOwnWhileOff)
@@ -287,19 +297,22 @@ TEST_F (EditorOnScreen, TooltipsShowWhileTipsAreOnAndOnlyTheTipsButtonsOwnWhileO
         return editor->localPointToGlobal ((canvasPoint * 2.0f).toInt());
     };
 
-    xscreen::movePointerTo (screen ({ 116.0f, 136.0f }));   // over the trim knob
-    ASSERT_TRUE (pumpUntil (4000, [&] { return tips.isVisible(); }));
+    xscreen::movePointerTo (screen ({ 116.0f, 136.0f })); // over the trim knob
+    ASSERT_TRUE (pumpUntil (4000, [&]
+                            { return tips.isVisible(); }));
     screenshot ("tooltip_tips_on");
 
     // Tips off: the tip goes, none comes for another control, the tips button keeps its own.
     editor->toggleTips();
-    EXPECT_TRUE (pumpUntil (2000, [&] { return ! tips.isVisible(); }));
-    xscreen::movePointerTo (screen ({ 284.0f, 156.0f }));   // over the balance knob
+    EXPECT_TRUE (pumpUntil (2000, [&]
+                            { return ! tips.isVisible(); }));
+    xscreen::movePointerTo (screen ({ 284.0f, 156.0f })); // over the balance knob
     pumpUntil (1500);
     EXPECT_FALSE (tips.isVisible());
 
-    xscreen::movePointerTo (screen ({ 474.0f, 24.0f }));    // over the tips button
-    ASSERT_TRUE (pumpUntil (4000, [&] { return tips.isVisible(); }));
+    xscreen::movePointerTo (screen ({ 474.0f, 24.0f })); // over the tips button
+    ASSERT_TRUE (pumpUntil (4000, [&]
+                            { return tips.isVisible(); }));
     screenshot ("tooltip_tips_off_on_tips_button");
 }
 } // namespace

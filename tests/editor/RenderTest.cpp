@@ -16,14 +16,14 @@ struct Picture
     int channels;
     int width;
     bool english;
-    bool loud;     // peaks of 1.2 (left) and 0.5 (right), maximum 1.2; else silence
+    bool loud; // peaks of 1.2 (left) and 0.5 (right), maximum 1.2; else silence
     bool tipsOn;
 };
 
 std::ostream& operator<< (std::ostream& os, const Picture& p) { return os << p.name; }
 
-class Render : public EditorTest,
-               public ::testing::WithParamInterface<Picture>
+class Render : public EditorTest
+    , public ::testing::WithParamInterface<Picture>
 {
 protected:
     /** The expected colour of a pixel fully covered by src drawn over dst. */
@@ -65,7 +65,8 @@ TEST_P (Render, WindowShowsBandsBarsLevelsLineAndReadout)
     ASSERT_EQ (image.getWidth(), pic.width);
     ASSERT_EQ (image.getHeight(), pic.width * 3 / 5);
 
-    const auto px = [&] (float x, float y) { return canvasPixel (image, x, y); };
+    const auto px = [&] (float x, float y)
+    { return canvasPixel (image, x, y); };
     const auto fondo = role (ColourRole::fondo), panel = role (ColourRole::panel), placa = role (ColourRole::placa);
     const auto acento = role (ColourRole::acento), texto = role (ColourRole::texto);
 
@@ -84,7 +85,8 @@ TEST_P (Render, WindowShowsBandsBarsLevelsLineAndReadout)
     EXPECT_GT (countDifferent (image, canvasRegion ({ 52.0f, 0.0f, 70.0f, 48.0f }), panel), 50);
     // The emblem: gold with its dark dot.
     EXPECT_TRUE (colourNear (mostDifferent (image, canvasRegion ({ 10.0f, 10.0f, 28.0f, 28.0f }), panel).colour,
-                             juce::Colour (0xffd7b579u), 24));
+                             juce::Colour (0xffd7b579u),
+                             24));
 
     // Bars: one 78 units wide on a mono insert, two of 36 with a gap of 6 on a stereo one.
     const bool mono = pic.channels == 1;
@@ -169,20 +171,13 @@ TEST_P (Render, WindowShowsBandsBarsLevelsLineAndReadout)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Pictures, Render,
-                          ::testing::Values (Picture { "stereo_500_en_silent_tips_on", 2, 500, true, false, true },
-                                             Picture { "stereo_500_es_loud_tips_off", 2, 500, false, true, false },
-                                             Picture { "stereo_1000_en_loud_tips_on", 2, 1000, true, true, true },
-                                             Picture { "stereo_1000_es_silent_tips_off", 2, 1000, false, false, false },
-                                             Picture { "mono_500_es_loud_tips_on", 1, 500, false, true, true },
-                                             Picture { "mono_500_en_silent_tips_off", 1, 500, true, false, false }),
-                          [] (const ::testing::TestParamInfo<Picture>& p) { return std::string (p.param.name); });
+INSTANTIATE_TEST_SUITE_P (Pictures, Render, ::testing::Values (Picture { "stereo_500_en_silent_tips_on", 2, 500, true, false, true }, Picture { "stereo_500_es_loud_tips_off", 2, 500, false, true, false }, Picture { "stereo_1000_en_loud_tips_on", 2, 1000, true, true, true }, Picture { "stereo_1000_es_silent_tips_off", 2, 1000, false, false, false }, Picture { "mono_500_es_loud_tips_on", 1, 500, false, true, true }, Picture { "mono_500_en_silent_tips_off", 1, 500, true, false, false }), [] (const ::testing::TestParamInfo<Picture>& p)
+                          { return std::string (p.param.name); });
 
 //==============================================================================
 // Tooltips
 
-const Text allTips[] = { Text::invLTip, Text::invRTip, Text::monoTip, Text::trimTip,  Text::balanceTip,
-                         Text::meterTip, Text::langTip, Text::tipsTip, Text::aboutTip };
+const Text allTips[] = { Text::invLTip, Text::invRTip, Text::monoTip, Text::trimTip, Text::balanceTip, Text::meterTip, Text::langTip, Text::tipsTip, Text::aboutTip };
 
 class Tooltip : public EditorTest
 {
@@ -206,8 +201,7 @@ TEST_F (Tooltip, EveryTipBreaksOnlyWhereItsTextDoesAndFitsTheCanvas)
             // The text as drawTooltip lays it out in the window the look-and-feel sized.
             const juce::Rectangle<int> box (8, 4, bounds.getWidth() - 16, bounds.getHeight() - 8);
             juce::GlyphArrangement glyphs;
-            glyphs.addFittedText (font, text, (float) box.getX(), (float) box.getY(), (float) box.getWidth(),
-                                  (float) box.getHeight(), juce::Justification::centredLeft, 4);
+            glyphs.addFittedText (font, text, (float) box.getX(), (float) box.getY(), (float) box.getWidth(), (float) box.getHeight(), juce::Justification::centredLeft, 4);
 
             // One laid-out line per line of the text, each at its natural width (not squeezed).
             std::map<int, juce::Range<float>> lines;

@@ -3,8 +3,8 @@
 // buttons; the states that depend on a one-channel insert.
 #include "support/EditorTestSupport.h"
 
-#include "plugin/Texts.h"
 #include "editor/MonoFont.h"
+#include "plugin/Texts.h"
 
 using namespace edtest;
 
@@ -21,7 +21,8 @@ protected:
     void expectLanguage (bool english)
     {
         auto& a = *access;
-        const auto text = [english] (Text t) { return ::text (t, english ? Language::english : Language::spanish); };
+        const auto text = [english] (Text t)
+        { return ::text (t, english ? Language::english : Language::spanish); };
 
         EXPECT_EQ (a.invLButton().getTooltip(), text (Text::invLTip));
         EXPECT_EQ (a.invRButton().getTooltip(), text (Text::invRTip));
@@ -109,7 +110,8 @@ TEST_F (Texts, LanguageClickSwitchesEverythingAtOnceAndWritesTheSetting)
         SCOPED_TRACE (english ? "to English" : "to Spanish");
         auto& lang = access->langButton();
         lang.triggerClick();
-        ASSERT_TRUE (pumpUntil (1000, [&] { return lang.getButtonText() == (english ? "EN" : "ES"); }));
+        ASSERT_TRUE (pumpUntil (1000, [&]
+                                { return lang.getButtonText() == (english ? "EN" : "ES"); }));
 
         EXPECT_EQ (UserSettings::instance().isEnglish(), english);
         EXPECT_EQ (UserSettings::instance().openFile()->getIntValue ("lang", -1), english ? 1 : 0);
@@ -161,7 +163,8 @@ TEST_F (Texts, TipsToggleFollowsInASecondEditorWithinOneTick)
 
     // A click as the framework delivers it; the other editor's own timer follows.
     tips.triggerClick();
-    EXPECT_TRUE (pumpUntil (1000, [&] { return tips.getToggleState() && otherTips.getToggleState(); }));
+    EXPECT_TRUE (pumpUntil (1000, [&]
+                            { return tips.getToggleState() && otherTips.getToggleState(); }));
     EXPECT_TRUE (UserSettings::instance().tipsEnabled());
     EXPECT_EQ (UserSettings::instance().openFile()->getIntValue ("tips", -1), 1);
     EXPECT_TRUE (window.tipFilter());

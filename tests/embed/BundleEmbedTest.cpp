@@ -8,8 +8,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wconversion", "-Wsign-conversion", "-Wshadow", "-Wpedantic", "-Wextra",
-                                     "-Wnon-virtual-dtor", "-Wcast-align", "-Wunused")
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wconversion", "-Wsign-conversion", "-Wshadow", "-Wpedantic", "-Wextra", "-Wnon-virtual-dtor", "-Wcast-align", "-Wunused")
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -37,8 +36,7 @@ namespace embedhost
 // The host's side of the embedding interface, declared here from its identifier, operation
 // order and byte positions alone.
 
-const unsigned char embedIid[16] = { 0xe7, 0xf9, 0x9b, 0x04, 0x74, 0xbc, 0xd0, 0xea,
-                                     0xc4, 0x10, 0x1e, 0x86, 0x7f, 0x72, 0x59, 0x81 };
+const unsigned char embedIid[16] = { 0xe7, 0xf9, 0x9b, 0x04, 0x74, 0xbc, 0xd0, 0xea, 0xc4, 0x10, 0x1e, 0x86, 0x7f, 0x72, 0x59, 0x81 };
 
 const char* embedId() { return reinterpret_cast<const char*> (embedIid); }
 
@@ -67,8 +65,7 @@ public:
     static constexpr int guard = 32;
 
     HostBitmap (int w, int h, bool bottomUpIn = false, int spanIn = -1)
-        : w_ (w), h_ (h), span_ (spanIn < 0 ? w : spanIn), bottomUp_ (bottomUpIn),
-          words (static_cast<std::size_t> (2 * guard + span_ * h), untouched)
+        : w_ (w), h_ (h), span_ (spanIn < 0 ? w : spanIn), bottomUp_ (bottomUpIn), words (static_cast<std::size_t> (2 * guard + span_ * h), untouched)
     {
     }
 
@@ -254,8 +251,7 @@ private:
     {
         juce::File library;
 
-        for (const auto& dir : juce::File (KAVRO_VST3_BUNDLE).getChildFile ("Contents")
-                                   .findChildFiles (juce::File::findDirectories, false, "*-linux"))
+        for (const auto& dir : juce::File (KAVRO_VST3_BUNDLE).getChildFile ("Contents").findChildFiles (juce::File::findDirectories, false, "*-linux"))
             if (const auto so = dir.getChildFile ("KAVRO.so"); so.existsAsFile())
                 library = so;
 
@@ -274,7 +270,7 @@ private:
         }
 
         using Entry = bool (*) (void*);
-        using GetFactory = IPluginFactory* (PLUGIN_API*) ();
+        using GetFactory = IPluginFactory*(PLUGIN_API*) ();
 
         if (auto entry = reinterpret_cast<Entry> (dlsym (handle, "ModuleEntry")); entry == nullptr || ! entry (handle))
         {
@@ -478,7 +474,7 @@ TEST_F (BundleEmbed, ReferencesAndQueriesFollowTheComponentModel)
     EXPECT_EQ (view->release(), 2u);
     EXPECT_EQ (view->release(), 1u);
     EXPECT_EQ (view->release(), 0u);
-    EXPECT_EQ (view->message (0, 0, 0), 1);   // released to nothing, and still there
+    EXPECT_EQ (view->message (0, 0, 0), 1); // released to nothing, and still there
     EXPECT_EQ (view->addRef(), 1u);
 
     void* obj = &obj;
@@ -510,7 +506,7 @@ TEST_F (BundleEmbed, PaintsIntoTheHostBitmapInBothRowOrders)
     const auto background = topDown.at (0, 0);
     EXPECT_EQ (topDown.at (119, 39), background);
     EXPECT_EQ (topDown.at (1, 38), background);
-    EXPECT_EQ (topDown.at (40, 20), background);     // between the dial and the texts
+    EXPECT_EQ (topDown.at (40, 20), background); // between the dial and the texts
 
     // The bar track (42, 35.12, 76, 2.88): one colour, no level, on the background.
     const auto track = topDown.at (42, 36);
@@ -531,7 +527,7 @@ TEST_F (BundleEmbed, PaintsIntoTheHostBitmapInBothRowOrders)
     HostBitmap bottomUp (120, 40, true);
     ASSERT_EQ (paint (bottomUp, 256, 0), 1);
     EXPECT_TRUE (bottomUp.samePicture (topDown));
-    EXPECT_EQ (bottomUp.words[HostBitmap::guard], background);    // memory row 0 = bottom row
+    EXPECT_EQ (bottomUp.words[HostBitmap::guard], background); // memory row 0 = bottom row
     EXPECT_EQ (bottomUp.words[HostBitmap::guard + 36 * 120 + 60], background);
     EXPECT_EQ (bottomUp.words[HostBitmap::guard + 3 * 120 + 60], track);
 

@@ -157,8 +157,7 @@ TEST_F (EmbedInterface, MessageZeroOffersTheViewAndUnknownMessagesAnswerNothing)
 
     // Creation, destruction, cursor, right and middle buttons, horizontal wheel, key and
     // timer messages, and numbers far outside the table.
-    for (int message : { 0x0001, 0x0002, 0x0005, 0x0014, 0x0020, 0x0100, 0x0113, 0x0204, 0x0205, 0x0206,
-                         0x0207, 0x0208, 0x020E, 0x02A3, 0x0010, 0x000E, -1, 0x7fffffff })
+    for (int message : { 0x0001, 0x0002, 0x0005, 0x0014, 0x0020, 0x0100, 0x0113, 0x0204, 0x0205, 0x0206, 0x0207, 0x0208, 0x020E, 0x02A3, 0x0010, 0x000E, -1, 0x7fffffff })
     {
         SCOPED_TRACE (message);
         EXPECT_EQ (send (message, bitmapAddress, record.address()), 0);
@@ -197,8 +196,7 @@ TEST_F (EmbedInterface, MessagesWithoutTheirRecordAnswerNothingAndChangeNothing)
     processor.maxPeak = 0.5f;
     processor.embedPeak[0] = 0.25f;
 
-    for (int message : { reaper::messages::getMinMaxInfo, reaper::messages::mouseMove, reaper::messages::leftButtonDown,
-                         reaper::messages::leftButtonUp, reaper::messages::leftDoubleClick, reaper::messages::mouseWheel })
+    for (int message : { reaper::messages::getMinMaxInfo, reaper::messages::mouseMove, reaper::messages::leftButtonDown, reaper::messages::leftButtonUp, reaper::messages::leftDoubleClick, reaper::messages::mouseWheel })
     {
         SCOPED_TRACE (message);
         EXPECT_EQ (send (message, 0, 0), 0);

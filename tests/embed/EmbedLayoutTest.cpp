@@ -26,24 +26,14 @@ void expectRect (juce::Rectangle<float> actual, juce::Rectangle<float> expected,
 }
 
 const LayoutCase layoutCases[] = {
-    { "wide 120 x 40", 120.0f, 40.0f,
-      { 2.0f, 2.0f, 36.0f, 36.0f }, { 42.0f, 2.0f, 76.0f, 16.56f }, { 42.0f, 18.56f, 76.0f, 16.56f },
-      { 42.0f, 35.12f, 76.0f, 2.88f }, juce::Justification::centredLeft, 13.248f, 12.0f },
-    { "tall 60 x 100", 60.0f, 100.0f,
-      { 2.0f, 2.0f, 56.0f, 56.0f }, { 2.0f, 58.0f, 56.0f, 18.4f }, { 2.0f, 76.4f, 56.0f, 18.4f },
-      { 2.0f, 94.8f, 56.0f, 3.2f }, juce::Justification::centred, 14.72f, 12.0f },
+    { "wide 120 x 40", 120.0f, 40.0f, { 2.0f, 2.0f, 36.0f, 36.0f }, { 42.0f, 2.0f, 76.0f, 16.56f }, { 42.0f, 18.56f, 76.0f, 16.56f }, { 42.0f, 35.12f, 76.0f, 2.88f }, juce::Justification::centredLeft, 13.248f, 12.0f },
+    { "tall 60 x 100", 60.0f, 100.0f, { 2.0f, 2.0f, 56.0f, 56.0f }, { 2.0f, 58.0f, 56.0f, 18.4f }, { 2.0f, 76.4f, 56.0f, 18.4f }, { 2.0f, 94.8f, 56.0f, 3.2f }, juce::Justification::centred, 14.72f, 12.0f },
     // Exactly 1.5 : 1 is still wide.
-    { "wide at 1.5 : 1", 60.0f, 40.0f,
-      { 2.0f, 2.0f, 22.4f, 36.0f }, { 28.4f, 2.0f, 29.6f, 16.56f }, { 28.4f, 18.56f, 29.6f, 16.56f },
-      { 28.4f, 35.12f, 29.6f, 2.88f }, juce::Justification::centredLeft, 13.248f, 12.0f },
+    { "wide at 1.5 : 1", 60.0f, 40.0f, { 2.0f, 2.0f, 22.4f, 36.0f }, { 28.4f, 2.0f, 29.6f, 16.56f }, { 28.4f, 18.56f, 29.6f, 16.56f }, { 28.4f, 35.12f, 29.6f, 2.88f }, juce::Justification::centredLeft, 13.248f, 12.0f },
     // The smallest size the hints allow: the bar keeps its 2 units, the fonts their minimum.
-    { "smallest 40 x 20", 40.0f, 20.0f,
-      { 2.0f, 2.0f, 14.4f, 16.0f }, { 20.4f, 2.0f, 17.6f, 7.0f }, { 20.4f, 9.0f, 17.6f, 7.0f },
-      { 20.4f, 16.0f, 17.6f, 2.0f }, juce::Justification::centredLeft, 8.0f, 7.0f },
+    { "smallest 40 x 20", 40.0f, 20.0f, { 2.0f, 2.0f, 14.4f, 16.0f }, { 20.4f, 2.0f, 17.6f, 7.0f }, { 20.4f, 9.0f, 17.6f, 7.0f }, { 20.4f, 16.0f, 17.6f, 2.0f }, juce::Justification::centredLeft, 8.0f, 7.0f },
     // A very tall view: the dial takes the full width and is centred, the fonts their maximum.
-    { "tall 40 x 200", 40.0f, 200.0f,
-      { 2.0f, 2.0f, 36.0f, 36.0f }, { 2.0f, 38.0f, 36.0f, 73.6f }, { 2.0f, 111.6f, 36.0f, 73.6f },
-      { 2.0f, 185.2f, 36.0f, 12.8f }, juce::Justification::centred, 15.0f, 12.0f },
+    { "tall 40 x 200", 40.0f, 200.0f, { 2.0f, 2.0f, 36.0f, 36.0f }, { 2.0f, 38.0f, 36.0f, 73.6f }, { 2.0f, 111.6f, 36.0f, 73.6f }, { 2.0f, 185.2f, 36.0f, 12.8f }, juce::Justification::centred, 15.0f, 12.0f },
 };
 } // namespace
 

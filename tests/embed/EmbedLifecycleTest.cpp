@@ -59,7 +59,7 @@ TEST (EmbedLifecycle, EachProcessorHandsOutOnlyItsOwnView)
 {
     auto first = std::make_unique<KavroAudioProcessor>();
     auto* firstView = viewOf (*first);
-    firstView->addRef();   // a host that keeps references past the processor's end
+    firstView->addRef(); // a host that keeps references past the processor's end
     first.reset();
 
     KavroAudioProcessor second;

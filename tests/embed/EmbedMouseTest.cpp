@@ -27,9 +27,9 @@ TEST_F (EmbedMouse, DragCoversTheWholeRangeInTwoHundredUnits)
     struct Case
     {
         const char* what;
-        int modifiers;    // held during the move
+        int modifiers; // held during the move
         float start;
-        int up;           // units moved upwards
+        int up; // units moved upwards
         float expected;
     };
 
@@ -159,9 +159,15 @@ TEST_F (EmbedMouse, WheelStepsHalfADecibelOrATenthWithShiftAnywhere)
     };
 
     const Case cases[] = {
-        { 0.0f, 120, none, 0.5f },   { 0.0f, 120, shift, 0.1f },   { 0.0f, -240, none, -1.0f },
-        { 0.0f, 60, none, 0.25f },   { 1.0f, -120, shift, 0.9f },  { 24.0f, 120, none, 24.0f },
-        { -24.0f, -120, none, -24.0f }, { 23.8f, 120, none, 24.0f }, { 0.0f, 0, none, 0.0f },
+        { 0.0f, 120, none, 0.5f },
+        { 0.0f, 120, shift, 0.1f },
+        { 0.0f, -240, none, -1.0f },
+        { 0.0f, 60, none, 0.25f },
+        { 1.0f, -120, shift, 0.9f },
+        { 24.0f, 120, none, 24.0f },
+        { -24.0f, -120, none, -24.0f },
+        { 23.8f, 120, none, 24.0f },
+        { 0.0f, 0, none, 0.0f },
         { 0.0f, 120 * 1000, none, 24.0f },
     };
 

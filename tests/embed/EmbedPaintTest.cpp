@@ -32,8 +32,7 @@ class EmbedPaint : public EmbedFixture
 {
 protected:
     /** Compares regions of the picture with the expected background-plus-element pictures. */
-    void expectRegion (const juce::Image& picture, juce::Rectangle<int> region, float scale,
-                       const std::function<void (juce::Graphics&)>& element, const char* what)
+    void expectRegion (const juce::Image& picture, juce::Rectangle<int> region, float scale, const std::function<void (juce::Graphics&)>& element, const char* what)
     {
         const auto expected = reference (picture.getWidth(), picture.getHeight(), scale, element);
         EXPECT_EQ (countDifferences (picture, expected, region), 0) << what << " in " << region.toString().toStdString();
@@ -57,12 +56,8 @@ TEST_F (EmbedPaint, IdleViewShowsTrimMaximumAndTheEmptyTrack)
     EXPECT_EQ (formatPeakDb (0.0f), minusInfinity);
 
     expectRegion (picture, { 0, 0, 42, 40 }, 1.0f, dialElement (L.knob, 0.5f), "dial");
-    expectRegion (picture, { 42, 0, 78, 19 }, 1.0f,
-                  textElement (formatTrimDb (0.0f), L.value, 13.248f, juce::Justification::centredLeft, role (ColourRole::texto)),
-                  "trim value");
-    expectRegion (picture, { 42, 19, 78, 16 }, 1.0f,
-                  textElement ("TP " + minusInfinity, L.readout, 12.0f, juce::Justification::centredLeft, role (ColourRole::rotulos)),
-                  "maximum readout");
+    expectRegion (picture, { 42, 0, 78, 19 }, 1.0f, textElement (formatTrimDb (0.0f), L.value, 13.248f, juce::Justification::centredLeft, role (ColourRole::texto)), "trim value");
+    expectRegion (picture, { 42, 19, 78, 16 }, 1.0f, textElement ("TP " + minusInfinity, L.readout, 12.0f, juce::Justification::centredLeft, role (ColourRole::rotulos)), "maximum readout");
 
     // The bar (42, 35.12, 76, 2.88): track only, no level; the margin around it is background.
     EXPECT_EQ (countNear (picture, { 42, 36, 76, 2 }, role (ColourRole::placa), 0), 152);
@@ -99,16 +94,48 @@ TEST_F (EmbedPaint, EveryChangeThatAltersThePictureRedraws)
 
     const Step steps[] = {
         { "nothing", [] {}, 120, 256, 0 },
-        { "trim by 0.01 dB", [this] { setTrim (0.01f); }, 120, 256, 1 },
-        { "maximum", [this] { processor.maxPeak = 0.5f; }, 120, 256, 1 },
-        { "maximum with the same text", [this] { processor.maxPeak = 0.5001f; }, 120, 256, 0 },
-        { "level below -60 dB", [this] { processor.embedPeak[0] = 0.0001f; }, 120, 256, 0 },
-        { "level", [this] { processor.embedPeak[0] = 0.5f; }, 120, 256, 1 },
-        { "the same level again", [this] { processor.embedPeak[1] = 0.5f; }, 120, 256, 0 },
-        { "level by half a decibel", [this] { processor.embedPeak[1] = 0.53f; }, 120, 256, 1 },
+        { "trim by 0.01 dB", [this]
+          { setTrim (0.01f); },
+          120,
+          256,
+          1 },
+        { "maximum", [this]
+          { processor.maxPeak = 0.5f; },
+          120,
+          256,
+          1 },
+        { "maximum with the same text", [this]
+          { processor.maxPeak = 0.5001f; },
+          120,
+          256,
+          0 },
+        { "level below -60 dB", [this]
+          { processor.embedPeak[0] = 0.0001f; },
+          120,
+          256,
+          0 },
+        { "level", [this]
+          { processor.embedPeak[0] = 0.5f; },
+          120,
+          256,
+          1 },
+        { "the same level again", [this]
+          { processor.embedPeak[1] = 0.5f; },
+          120,
+          256,
+          0 },
+        { "level by half a decibel", [this]
+          { processor.embedPeak[1] = 0.53f; },
+          120,
+          256,
+          1 },
         { "width", [] {}, 121, 256, 1 },
         { "scale", [] {}, 121, 257, 1 },
-        { "theme", [] { ui::tema::applyTheme ({}, ui::tema::turquesa()); }, 121, 257, 1 },
+        { "theme", []
+          { ui::tema::applyTheme ({}, ui::tema::turquesa()); },
+          121,
+          257,
+          1 },
     };
 
     TestBitmap initial (120, 40);
@@ -138,12 +165,8 @@ TEST_F (EmbedPaint, ScaleDoublesThePixelDensityWithTheSameLayout)
 
     const auto L = KavroEmbed::Impl::layoutView (120.0f, 40.0f);
     expectRegion (picture, { 0, 0, 84, 80 }, 2.0f, dialElement (L.knob, 0.5f), "dial");
-    expectRegion (picture, { 84, 0, 156, 38 }, 2.0f,
-                  textElement (formatTrimDb (0.0f), L.value, 13.248f, juce::Justification::centredLeft, role (ColourRole::texto)),
-                  "trim value");
-    expectRegion (picture, { 84, 38, 156, 32 }, 2.0f,
-                  textElement ("TP " + minusInfinity, L.readout, 12.0f, juce::Justification::centredLeft, role (ColourRole::rotulos)),
-                  "maximum readout");
+    expectRegion (picture, { 84, 0, 156, 38 }, 2.0f, textElement (formatTrimDb (0.0f), L.value, 13.248f, juce::Justification::centredLeft, role (ColourRole::texto)), "trim value");
+    expectRegion (picture, { 84, 38, 156, 32 }, 2.0f, textElement ("TP " + minusInfinity, L.readout, 12.0f, juce::Justification::centredLeft, role (ColourRole::rotulos)), "maximum readout");
 
     // The bar is (84, 70.24, 152, 5.76) in pixels.
     EXPECT_EQ (countNear (picture, { 84, 71, 152, 5 }, role (ColourRole::placa), 0), 760);
@@ -171,12 +194,8 @@ TEST_F (EmbedPaint, TallViewCentresItsTexts)
 
     const auto L = KavroEmbed::Impl::layoutView (60.0f, 100.0f);
     expectRegion (picture, { 0, 0, 60, 58 }, 1.0f, dialElement (L.knob, processor.trimParam->convertTo0to1 (-7.25f)), "dial");
-    expectRegion (picture, { 0, 58, 60, 18 }, 1.0f,
-                  textElement (formatTrimDb (-7.25f), L.value, 14.72f, juce::Justification::centred, role (ColourRole::texto)),
-                  "trim value");
-    expectRegion (picture, { 0, 76, 60, 18 }, 1.0f,
-                  textElement ("TP " + formatPeakDb (0.5f), L.readout, 12.0f, juce::Justification::centred, role (ColourRole::rotulos)),
-                  "maximum readout");
+    expectRegion (picture, { 0, 58, 60, 18 }, 1.0f, textElement (formatTrimDb (-7.25f), L.value, 14.72f, juce::Justification::centred, role (ColourRole::texto)), "trim value");
+    expectRegion (picture, { 0, 76, 60, 18 }, 1.0f, textElement ("TP " + formatPeakDb (0.5f), L.readout, 12.0f, juce::Justification::centred, role (ColourRole::rotulos)), "maximum readout");
     EXPECT_EQ (countNear (picture, { 2, 95, 56, 3 }, role (ColourRole::placa), 0), 168);
 }
 
@@ -191,9 +210,7 @@ TEST_F (EmbedPaint, LevelsAndMaximaAboveZeroShowInTheAlertColour)
     savePng (picture, "view_120x40_over");
 
     const auto L = KavroEmbed::Impl::layoutView (120.0f, 40.0f);
-    expectRegion (picture, { 42, 19, 78, 16 }, 1.0f,
-                  textElement ("TP " + formatPeakDb (1.2f), L.readout, 12.0f, juce::Justification::centredLeft, ui::tema::alerta),
-                  "maximum readout");
+    expectRegion (picture, { 42, 19, 78, 16 }, 1.0f, textElement ("TP " + formatPeakDb (1.2f), L.readout, 12.0f, juce::Justification::centredLeft, ui::tema::alerta), "maximum readout");
 
     const float fraction = (20.0f * std::log10 (1.2f) + 60.0f) / 63.0f;
     EXPECT_NEAR (filledPixels (picture, { 42, 0, 76, 0 }, 36, ui::tema::alerta), 76.0f * fraction, 1.0f);
@@ -205,7 +222,7 @@ TEST_F (EmbedPaint, BarSpansMinusSixtyToPlusThreeDecibels)
     struct Case
     {
         float peak;
-        float fraction;   // of the bar's 76 units
+        float fraction; // of the bar's 76 units
         bool alert;
     };
 
@@ -217,7 +234,7 @@ TEST_F (EmbedPaint, BarSpansMinusSixtyToPlusThreeDecibels)
         { std::pow (10.0f, 3.0f / 20.0f), 1.0f, true },
         { 2.0f, 1.0f, true },
         { 1.0e6f, 1.0f, true },
-        { 0.001f, 0.0f, false },      // −60 dB: no level at all
+        { 0.001f, 0.0f, false }, // −60 dB: no level at all
         { 0.0f, 0.0f, false },
     };
 
@@ -405,11 +422,11 @@ TEST_F (EmbedPaint, EveryPixelIsOpaqueAtAnySizeAndScale)
         int w, h, scale;
     };
 
-    for (const auto& c : { Case { 121, 41, 256 }, Case { 37, 23, 300 }, Case { 400, 200, 256 }, Case { 1, 1, 256 },
-                           Case { 3, 50, 999 }, Case { 200, 60, 1 }, Case { 333, 111, 384 }, Case { 800, 400, 512 },
+    for (const auto& c : { Case { 121, 41, 256 }, Case { 37, 23, 300 }, Case { 400, 200, 256 }, Case { 1, 1, 256 }, Case { 3, 50, 999 }, Case { 200, 60, 1 }, Case { 333, 111, 384 }, Case { 800, 400, 512 },
                            // Absurd scales: the whole view in a fraction of a pixel, or a pixel
                            // holding a million view units.
-                           Case { 120, 40, std::numeric_limits<int>::max() }, Case { KavroEmbed::Impl::maxBitmapWidth, 64, 1 } })
+                           Case { 120, 40, std::numeric_limits<int>::max() },
+                           Case { KavroEmbed::Impl::maxBitmapWidth, 64, 1 } })
     {
         SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h) + " at " + juce::String (c.scale));
         TestBitmap bitmap (c.w, c.h);

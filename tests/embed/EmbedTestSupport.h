@@ -40,8 +40,7 @@ public:
     static constexpr int spanOfWidth = std::numeric_limits<int>::min();
 
     TestBitmap (int w, int h, bool bottomUpIn = false, int rowSpan = spanOfWidth)
-        : width (w), height (h), span (rowSpan == spanOfWidth ? w : rowSpan), bottomUp (bottomUpIn),
-          storage (static_cast<std::size_t> (2 * guardWords + juce::jmax (0, span) * juce::jmax (0, h)), untouched)
+        : width (w), height (h), span (rowSpan == spanOfWidth ? w : rowSpan), bottomUp (bottomUpIn), storage (static_cast<std::size_t> (2 * guardWords + juce::jmax (0, span) * juce::jmax (0, h)), untouched)
     {
     }
 
@@ -49,7 +48,11 @@ public:
     int getWidth() override { return width; }
     int getHeight() override { return height; }
     int getRowSpan() override { return span; }
-    bool isBottomUp() override { ++bottomUpQuestions; return bottomUp; }
+    bool isBottomUp() override
+    {
+        ++bottomUpQuestions;
+        return bottomUp;
+    }
 
     /** The stored word of picture pixel (x, y), y = 0 at the top whatever the row order. */
     std::uint32_t word (int x, int y) const
@@ -207,15 +210,12 @@ inline juce::Font monospaced (float height)
 
 inline juce::Rectangle<int> roundedRect (juce::Rectangle<float> r)
 {
-    return { juce::roundToInt (r.getX()), juce::roundToInt (r.getY()), juce::roundToInt (r.getWidth()),
-             juce::roundToInt (r.getHeight()) };
+    return { juce::roundToInt (r.getX()), juce::roundToInt (r.getY()), juce::roundToInt (r.getWidth()), juce::roundToInt (r.getHeight()) };
 }
 
 /** Expected text element: the text in a monospaced font of the given height, fitted into the
     rounded rectangle with the justification, one line, horizontal scale down to 0.6. */
-inline std::function<void (juce::Graphics&)> textElement (const juce::String& text, juce::Rectangle<float> area,
-                                                          float fontHeight, juce::Justification justification,
-                                                          juce::Colour colour)
+inline std::function<void (juce::Graphics&)> textElement (const juce::String& text, juce::Rectangle<float> area, float fontHeight, juce::Justification justification, juce::Colour colour)
 {
     return [=] (juce::Graphics& g)
     {
@@ -304,8 +304,7 @@ protected:
     std::intptr_t paint (TestBitmap& bitmap, int scale = 256, int flags = 0)
     {
         const auto record = DrawRecord::paint (scale, flags);
-        return send (reaper::messages::paint, reinterpret_cast<std::intptr_t> (static_cast<reaper::EmbedBitmap*> (&bitmap)),
-                     record.address());
+        return send (reaper::messages::paint, reinterpret_cast<std::intptr_t> (static_cast<reaper::EmbedBitmap*> (&bitmap)), record.address());
     }
 
     /** A mouse message at a point in view units of a 120 × 40 view at 100 %. */
@@ -323,7 +322,8 @@ protected:
 
     ProcessorHarness harness;
     KavroAudioProcessor& processor = harness.processor;
-    KavroEmbed::Impl& impl = viewWithClock (processor, [this] { return clockMs; });
+    KavroEmbed::Impl& impl = viewWithClock (processor, [this]
+                                            { return clockMs; });
     reaper::IReaperUIEmbedInterface* view = viewOf (processor);
     HostLog hostLog;
     double clockMs = 1000.0;

@@ -27,8 +27,7 @@ class Bitmap final : public reaper::EmbedBitmap
 {
 public:
     Bitmap (int w, int h, int spanIn, bool bottomUpIn, bool nullPixelsIn)
-        : width (w), height (h), span (spanIn), bottomUp (bottomUpIn), nullPixels (nullPixelsIn),
-          pixels (static_cast<std::size_t> (span) * static_cast<std::size_t> (h))
+        : width (w), height (h), span (spanIn), bottomUp (bottomUpIn), nullPixels (nullPixelsIn), pixels (static_cast<std::size_t> (span) * static_cast<std::size_t> (h))
     {
     }
 
@@ -44,18 +43,19 @@ private:
     std::vector<std::uint32_t> pixels;
 };
 
-constexpr int knownMessages[] = { reaper::messages::query, reaper::messages::paint, reaper::messages::getMinMaxInfo,
-                                  reaper::messages::mouseMove, reaper::messages::leftButtonDown, reaper::messages::leftButtonUp,
-                                  reaper::messages::leftDoubleClick, reaper::messages::mouseWheel };
+constexpr int knownMessages[] = { reaper::messages::query, reaper::messages::paint, reaper::messages::getMinMaxInfo, reaper::messages::mouseMove, reaper::messages::leftButtonDown, reaper::messages::leftButtonUp, reaper::messages::leftDoubleClick, reaper::messages::mouseWheel };
 
 std::int32_t field (FuzzedDataProvider& in)
 {
     // Mostly plausible values, sometimes anything at all.
     switch (in.ConsumeIntegralInRange (0, 3))
     {
-        case 0: return in.ConsumeIntegral<std::int32_t>();
-        case 1: return in.ConsumeIntegralInRange<std::int32_t> (-1000, 5000);
-        default: return in.ConsumeIntegralInRange<std::int32_t> (0, 600);
+        case 0:
+            return in.ConsumeIntegral<std::int32_t>();
+        case 1:
+            return in.ConsumeIntegralInRange<std::int32_t> (-1000, 5000);
+        default:
+            return in.ConsumeIntegralInRange<std::int32_t> (0, 600);
     }
 }
 } // namespace
@@ -82,10 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         // Longer than what the view reads, as the host's record is.
         alignas (8) std::array<unsigned char, 96> record {};
 
-        for (std::size_t position : { reaper::DrawInfo::scalePosition, reaper::DrawInfo::wheelPosition,
-                                      reaper::DrawInfo::widthPosition, reaper::DrawInfo::heightPosition,
-                                      reaper::DrawInfo::mouseXPosition, reaper::DrawInfo::mouseYPosition,
-                                      reaper::DrawInfo::flagsPosition })
+        for (std::size_t position : { reaper::DrawInfo::scalePosition, reaper::DrawInfo::wheelPosition, reaper::DrawInfo::widthPosition, reaper::DrawInfo::heightPosition, reaper::DrawInfo::mouseXPosition, reaper::DrawInfo::mouseYPosition, reaper::DrawInfo::flagsPosition })
         {
             const std::int32_t v = field (in);
             std::memcpy (record.data() + position, &v, sizeof (v));
@@ -97,9 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
         // The bitmap is the test's own or null; the record is the test's own or null.
         const auto p2 = in.ConsumeIntegralInRange (0, 15) != 0 ? reinterpret_cast<std::intptr_t> (static_cast<reaper::EmbedBitmap*> (&bitmap))
-                                                              : static_cast<std::intptr_t> (0);
+                                                               : static_cast<std::intptr_t> (0);
         const auto p3 = in.ConsumeIntegralInRange (0, 15) != 0 ? reinterpret_cast<std::intptr_t> (record.data())
-                                                              : static_cast<std::intptr_t> (0);
+                                                               : static_cast<std::intptr_t> (0);
         ui.embedMessage (message, p2, p3);
 
         const float trim = processor->trimParam->get();

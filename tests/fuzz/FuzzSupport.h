@@ -25,7 +25,8 @@ inline void start()
 {
     home = new TemporaryHome();
     framework = new juce::ScopedJuceInitialiser_GUI();
-    std::atexit ([] { delete home; });
+    std::atexit ([]
+                 { delete home; });
 }
 
 /** Stops the run as a crash, with a line saying which property failed. */

@@ -24,18 +24,18 @@ namespace
 {
 struct ArdourCase
 {
-    const char* label;        // Ardour's name of the format
+    const char* label; // Ardour's name of the format
     const char* bundle;
-    const char* trimValue;    // −6 dB in the host's units: VST3 normalised, LV2 in dB
-    const char* trimRange;    // the trim control as Ardour describes it: lower|upper|default
-    const char* trimDefault;  // 0 dB in the host's units
+    const char* trimValue; // −6 dB in the host's units: VST3 normalised, LV2 in dB
+    const char* trimRange; // the trim control as Ardour describes it: lower|upper|default
+    const char* trimDefault; // 0 dB in the host's units
 };
 
 std::ostream& operator<< (std::ostream& os, const ArdourCase& c) { return os << c.label; }
 
-constexpr int exportSamples = 96000;    // two seconds at 48 kHz
+constexpr int exportSamples = 96000; // two seconds at 48 kHz
 constexpr int scanSeconds = 60;
-constexpr int sessionSeconds = 60;      // one render takes a few seconds
+constexpr int sessionSeconds = 60; // one render takes a few seconds
 constexpr int attemptsPerRender = 3;
 
 class ArdourRenderTest : public ::testing::TestWithParam<ArdourCase>
@@ -98,7 +98,8 @@ protected:
         {
             exportFolder (which).deleteRecursively();
             run = ardour->run ({ lua.getFullPathName().toStdString(), script.getFullPathName().toStdString() },
-                               environment (which, attempt), sessionSeconds);
+                               environment (which, attempt),
+                               sessionSeconds);
 
             const bool reported = juce::StringArray::fromLines (run.output).contains ("KAVRO-EXPORT-DONE " + which);
 
@@ -238,7 +239,7 @@ TEST_P (ArdourRenderTest, ExportsTheReferenceAtDefaultsAndSixDecibelsBelowItAtTr
     {
         std::string name;
         Recording& into;
-        const char* trimShown;    // the trim as Ardour reports it; nullptr: no plug-in
+        const char* trimShown; // the trim as Ardour reports it; nullptr: no plug-in
     };
 
     for (const auto& r : { Render { "reference", reference, nullptr },
@@ -271,7 +272,8 @@ TEST_P (ArdourRenderTest, ExportsTheReferenceAtDefaultsAndSixDecibelsBelowItAtTr
         // Each control as name|lower|upper|default|value.
         const auto controls = linesStartingWith (session.output, "KAVRO-CONTROL");
         const auto trimControl = "Trim|" + juce::String (GetParam().trimRange) + "|" + r.trimShown;
-        EXPECT_TRUE (controls.contains (trimControl)) << trimControl << " not among\n" << controls.joinIntoString ("\n");
+        EXPECT_TRUE (controls.contains (trimControl)) << trimControl << " not among\n"
+                                                      << controls.joinIntoString ("\n");
 
         if (r.name != "default")
             continue;
@@ -305,10 +307,10 @@ TEST_P (ArdourRenderTest, ExportsTheReferenceAtDefaultsAndSixDecibelsBelowItAtTr
                                        juce::StringArray { "Balance" } })
             {
                 const bool listed = std::any_of (names.begin(), names.end(), [&] (const juce::String& name)
-                {
-                    return std::any_of (controls.begin(), controls.end(), [&] (const juce::String& c) { return c.startsWith (name + "|"); });
-                });
-                EXPECT_TRUE (listed) << names[0] << " not among\n" << controls.joinIntoString ("\n");
+                                                 { return std::any_of (controls.begin(), controls.end(), [&] (const juce::String& c)
+                                                                       { return c.startsWith (name + "|"); }); });
+                EXPECT_TRUE (listed) << names[0] << " not among\n"
+                                     << controls.joinIntoString ("\n");
             }
         }
     }
@@ -355,5 +357,6 @@ INSTANTIATE_TEST_SUITE_P (Ardour,
                           ArdourRenderTest,
                           ::testing::Values (ArdourCase { "VST3", KAVRO_VST3_BUNDLE, "0.375", "0|1|0.5", "0.5" },
                                              ArdourCase { "LV2", KAVRO_LV2_BUNDLE, "-6", "-24|24|0", "0" }),
-                          [] (const auto& test) { return std::string (test.param.label); });
+                          [] (const auto& test)
+                          { return std::string (test.param.label); });
 } // namespace

@@ -17,7 +17,7 @@ public:
     {
         bool started = false;
         bool timedOut = false;
-        bool exited = false;    // false when it ended on a signal (Ardour 7 sometimes aborts at shutdown)
+        bool exited = false; // false when it ended on a signal (Ardour 7 sometimes aborts at shutdown)
         int exitCode = -1;
         juce::String output;
     };

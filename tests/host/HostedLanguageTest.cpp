@@ -56,5 +56,6 @@ TEST_P (HostedLanguageTest, SpanishUserSeesSpanishPolarityNames)
 INSTANTIATE_TEST_SUITE_P (BuiltBundles,
                           HostedLanguageTest,
                           ::testing::Values (builtFormats().front()),
-                          [] (const auto& test) { return std::string (test.param.label); });
+                          [] (const auto& test)
+                          { return std::string (test.param.label); });
 } // namespace

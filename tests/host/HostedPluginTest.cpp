@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The built VST3 and LV2 bundles as the framework's hosting sees them: identity, the five
 // parameters, layouts, audio and session state. Every test runs once per format.
-#include "support/GainLaw.h"
 #include "support/HostedPlugin.h"
+#include "support/GainLaw.h"
 
 #include <gtest/gtest.h>
 
@@ -110,9 +110,12 @@ juce::AudioChannelSet setFor (int numChannels)
 {
     switch (numChannels)
     {
-        case 1:  return juce::AudioChannelSet::mono();
-        case 2:  return juce::AudioChannelSet::stereo();
-        default: return juce::AudioChannelSet::create5point1();
+        case 1:
+            return juce::AudioChannelSet::mono();
+        case 2:
+            return juce::AudioChannelSet::stereo();
+        default:
+            return juce::AudioChannelSet::create5point1();
     }
 }
 
@@ -183,7 +186,8 @@ TEST_P (HostedPluginTest, ListsTheFiveParametersThenOnlyTheWrapperBypass)
     if (GetParam().isVst3())
     {
         for (size_t i = 0; i < expected.size(); ++i)
-            EXPECT_EQ (all[(int) i], &plugin->parameter ((int) i)) << expected[i].id << "\n" << describeParameters (p);
+            EXPECT_EQ (all[(int) i], &plugin->parameter ((int) i)) << expected[i].id << "\n"
+                                                                   << describeParameters (p);
     }
 
     // Apart from the five, only the bypass switch that the format wrapper adds.
@@ -254,9 +258,9 @@ TEST_P (HostedPluginTest, ShowsNamesRangesAndDefaultsAsDeclared)
 
 struct TextCase
 {
-    int index;           // ParameterIndex
+    int index; // ParameterIndex
     float normalised;
-    const char* text;    // what a VST3 host shows, the framework's default for the declaration
+    const char* text; // what a VST3 host shows, the framework's default for the declaration
 };
 
 TEST_P (HostedPluginTest, ShowsValuesAsTextTheFrameworksDefaultWay)
@@ -264,32 +268,31 @@ TEST_P (HostedPluginTest, ShowsValuesAsTextTheFrameworksDefaultWay)
     ASSERT_TRUE (plugin->hasAllParameters()) << describeParameters (plugin->get());
 
     // The five as declared, with the framework's own value-to-text and text-to-value.
-    const juce::AudioParameterFloat trim { juce::ParameterID { "trim", 1 }, "Trim", { -24.0f, 24.0f, 0.01f }, 0.0f,
-                                           juce::AudioParameterFloatAttributes().withLabel ("dB") };
+    const juce::AudioParameterFloat trim { juce::ParameterID { "trim", 1 }, "Trim", { -24.0f, 24.0f, 0.01f }, 0.0f, juce::AudioParameterFloatAttributes().withLabel ("dB") };
     const juce::AudioParameterBool onOff { juce::ParameterID { "invL", 1 }, "Polarity L", false };
     const juce::AudioParameterFloat balance { juce::ParameterID { "balance", 1 }, "Balance", { -100.0f, 100.0f, 1.0f }, 0.0f };
     const juce::AudioProcessorParameter* const declared[] = { &trim, &onOff, &onOff, &onOff, &balance };
 
     const TextCase cases[] = {
-        { trimIndex,    0.0f,        "-24.00" },
-        { trimIndex,    0.375f,      "-6.00" },
-        { trimIndex,    0.5f,        "0.00" },
-        { trimIndex,    0.5729167f,  "3.50" },
-        { trimIndex,    0.123456f,   "-18.07" },
-        { trimIndex,    1.0f,        "24.00" },
-        { invLIndex,    0.0f,        "Off" },
-        { invLIndex,    0.25f,       "Off" },
-        { invLIndex,    0.75f,       "On" },
-        { invLIndex,    1.0f,        "On" },
-        { invRIndex,    0.0f,        "Off" },
-        { invRIndex,    1.0f,        "On" },
-        { monoIndex,    0.0f,        "Off" },
-        { monoIndex,    1.0f,        "On" },
-        { balanceIndex, 0.0f,        "-100" },
-        { balanceIndex, 0.5f,        "0" },
-        { balanceIndex, 0.625f,      "25" },
-        { balanceIndex, 0.7551f,     "51" },
-        { balanceIndex, 1.0f,        "100" },
+        { trimIndex, 0.0f, "-24.00" },
+        { trimIndex, 0.375f, "-6.00" },
+        { trimIndex, 0.5f, "0.00" },
+        { trimIndex, 0.5729167f, "3.50" },
+        { trimIndex, 0.123456f, "-18.07" },
+        { trimIndex, 1.0f, "24.00" },
+        { invLIndex, 0.0f, "Off" },
+        { invLIndex, 0.25f, "Off" },
+        { invLIndex, 0.75f, "On" },
+        { invLIndex, 1.0f, "On" },
+        { invRIndex, 0.0f, "Off" },
+        { invRIndex, 1.0f, "On" },
+        { monoIndex, 0.0f, "Off" },
+        { monoIndex, 1.0f, "On" },
+        { balanceIndex, 0.0f, "-100" },
+        { balanceIndex, 0.5f, "0" },
+        { balanceIndex, 0.625f, "25" },
+        { balanceIndex, 0.7551f, "51" },
+        { balanceIndex, 1.0f, "100" },
     };
 
     for (const auto& c : cases)
@@ -311,8 +314,7 @@ TEST_P (HostedPluginTest, ShowsValuesAsTextTheFrameworksDefaultWay)
         {
             // Within half a step: the host does not snap to the steps.
             const auto* ranged = dynamic_cast<const juce::AudioParameterFloat*> (reference);
-            EXPECT_NEAR (hosted.getText (c.normalised, 64).getFloatValue(), juce::String (c.text).getFloatValue(),
-                         0.5f * ranged->range.interval);
+            EXPECT_NEAR (hosted.getText (c.normalised, 64).getFloatValue(), juce::String (c.text).getFloatValue(), 0.5f * ranged->range.interval);
         }
 
         // Typing the text back gives the same value as the framework's own parameter.
@@ -333,14 +335,14 @@ TEST_P (HostedPluginTest, ShowsValuesAsTextTheFrameworksDefaultWay)
 struct LayoutCase
 {
     int in, out;
-    bool mono;       // accepted only where the format offers mono
+    bool mono; // accepted only where the format offers mono
     bool accepted;
 };
 
 TEST_P (HostedPluginTest, AcceptsOnlyMonoToMonoAndStereoToStereo)
 {
     const LayoutCase cases[] = {
-        { 1, 1, true,  true },
+        { 1, 1, true, true },
         { 2, 2, false, true },
         { 1, 2, false, false },
         { 2, 1, false, false },
@@ -371,7 +373,11 @@ TEST_P (HostedPluginTest, PassesAudioBitExactlyAtDefaults)
                                std::numeric_limits<float>::infinity(),
                                -std::numeric_limits<float>::infinity(),
                                std::numeric_limits<float>::denorm_min(),
-                               -1.0e-40f, -0.0f, 1.0e30f, -1.0f, 1.0f };
+                               -1.0e-40f,
+                               -0.0f,
+                               1.0e30f,
+                               -1.0f,
+                               1.0f };
 
     for (size_t i = 0; i < std::size (specials); ++i)
     {
@@ -390,28 +396,30 @@ struct GainCase
 {
     const char* label;
     int channels;
-    Settings settings;       // what the host sets
-    Settings expected;       // what the plug-in must apply
+    Settings settings; // what the host sets
+    Settings expected; // what the plug-in must apply
 };
 
 TEST_P (HostedPluginTest, AppliesExactGainsOnceSettled)
 {
     const GainCase cases[] = {
-        { "trim −6 dB",                   2, { -6.0f },                        { -6.0f } },
-        { "trim between steps snaps",     2, { -6.004f },                      { -6.0f } },
-        { "trim +24 dB",                  2, { 24.0f },                        { 24.0f } },
-        { "trim −24 dB",                  2, { -24.0f },                       { -24.0f } },
-        { "polarity L",                   2, { 0.0f, true },                   { 0.0f, true } },
-        { "polarity R",                   2, { 0.0f, false, true },            { 0.0f, false, true } },
-        { "mono",                         2, { 0.0f, false, false, true },     { 0.0f, false, false, true } },
-        { "mono after polarity L",        2, { 0.0f, true, false, true },      { 0.0f, true, false, true } },
-        { "balance +50",                  2, { 0.0f, false, false, false, 50.0f },   { 0.0f, false, false, false, 50.0f } },
-        { "balance −100",                 2, { 0.0f, false, false, false, -100.0f }, { 0.0f, false, false, false, -100.0f } },
-        { "everything at once",           2, { -6.0f, false, true, true, 25.0f },    { -6.0f, false, true, true, 25.0f } },
-        { "one channel: trim −6 dB",      1, { -6.0f },                        { -6.0f } },
-        { "one channel: polarity L",      1, { -3.5f, true },                  { -3.5f, true } },
+        { "trim −6 dB", 2, { -6.0f }, { -6.0f } },
+        { "trim between steps snaps", 2, { -6.004f }, { -6.0f } },
+        { "trim +24 dB", 2, { 24.0f }, { 24.0f } },
+        { "trim −24 dB", 2, { -24.0f }, { -24.0f } },
+        { "polarity L", 2, { 0.0f, true }, { 0.0f, true } },
+        { "polarity R", 2, { 0.0f, false, true }, { 0.0f, false, true } },
+        { "mono", 2, { 0.0f, false, false, true }, { 0.0f, false, false, true } },
+        { "mono after polarity L", 2, { 0.0f, true, false, true }, { 0.0f, true, false, true } },
+        { "balance +50", 2, { 0.0f, false, false, false, 50.0f }, { 0.0f, false, false, false, 50.0f } },
+        { "balance −100", 2, { 0.0f, false, false, false, -100.0f }, { 0.0f, false, false, false, -100.0f } },
+        { "everything at once", 2, { -6.0f, false, true, true, 25.0f }, { -6.0f, false, true, true, 25.0f } },
+        { "one channel: trim −6 dB", 1, { -6.0f }, { -6.0f } },
+        { "one channel: polarity L", 1, { -3.5f, true }, { -3.5f, true } },
         { "one channel: right-side settings do nothing",
-                                          1, { 0.0f, false, true, true, 100.0f },    { 0.0f, false, true, true, 100.0f } },
+          1,
+          { 0.0f, false, true, true, 100.0f },
+          { 0.0f, false, true, true, 100.0f } },
     };
 
     for (const auto& c : cases)
@@ -524,9 +532,9 @@ TEST_P (HostedPluginTest, BlocksLongerThanAnnouncedSoundAsTheSettingsSay)
 struct OneChannelCase
 {
     const char* label;
-    Settings playing;    // before the change
-    Settings changed;    // what the host changes to
-    bool heard;          // whether a single channel hears the change
+    Settings playing; // before the change
+    Settings changed; // what the host changes to
+    bool heard; // whether a single channel hears the change
 };
 
 TEST_P (HostedPluginTest, OnOneChannelOnlyTrimAndLeftPolarityAct)
@@ -537,20 +545,25 @@ TEST_P (HostedPluginTest, OnOneChannelOnlyTrimAndLeftPolarityAct)
     const Settings rightSide { 0.0f, false, true, true, 100.0f };
 
     const OneChannelCase cases[] = {
-        { "polarity R",                     {},                      { 0.0f, false, true },                     false },
-        { "mono",                           {},                      { 0.0f, false, false, true },              false },
-        { "balance +100",                   {},                      { 0.0f, false, false, false, 100.0f },     false },
-        { "balance −100",                   {},                      { 0.0f, false, false, false, -100.0f },    false },
-        { "all three at once",              {},                      rightSide,                                 false },
+        { "polarity R", {}, { 0.0f, false, true }, false },
+        { "mono", {}, { 0.0f, false, false, true }, false },
+        { "balance +100", {}, { 0.0f, false, false, false, 100.0f }, false },
+        { "balance −100", {}, { 0.0f, false, false, false, -100.0f }, false },
+        { "all three at once", {}, rightSide, false },
         { "all three under trim and polarity L",
-                                            { -6.0f, true },         { -6.0f, true, true, true, -100.0f },      false },
-        { "trim",                           {},                      { -6.0f },                                 true },
-        { "polarity L",                     {},                      { 0.0f, true },                            true },
+          { -6.0f, true },
+          { -6.0f, true, true, true, -100.0f },
+          false },
+        { "trim", {}, { -6.0f }, true },
+        { "polarity L", {}, { 0.0f, true }, true },
         { "trim with the right-side settings on",
-                                            rightSide,               { -6.0f, false, true, true, 100.0f },      true },
+          rightSide,
+          { -6.0f, false, true, true, 100.0f },
+          true },
         { "polarity L with the right-side settings on",
-                                            { -6.0f, false, true, true, -50.0f },
-                                                                     { -6.0f, true, true, true, -50.0f },       true },
+          { -6.0f, false, true, true, -50.0f },
+          { -6.0f, true, true, true, -50.0f },
+          true },
     };
 
     constexpr size_t changeAt = HostedPlugin::blockSize;
@@ -561,8 +574,7 @@ TEST_P (HostedPluginTest, OnOneChannelOnlyTrimAndLeftPolarityAct)
     // window runs the stage computes every sample, and with denormals flushed to zero in the
     // audio callback a denormal there may come out as zero.
     auto special = in;
-    const float nonFinite[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                                -std::numeric_limits<float>::infinity() };
+    const float nonFinite[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
     const float tiny[] = { std::numeric_limits<float>::denorm_min(), -1.0e-40f, -0.0f };
 
     for (size_t i = 0; i < std::size (nonFinite); ++i)
@@ -768,16 +780,16 @@ TEST_P (HostedPluginTest, HostBypassPassesTheInputAndReleasingItAppliesTheSettin
 struct StateCase
 {
     const char* label;
-    Settings saved;      // the instance whose state is saved
-    Settings before;     // the fresh instance before the state is restored
+    Settings saved; // the instance whose state is saved
+    Settings before; // the fresh instance before the state is restored
 };
 
 TEST_P (HostedPluginTest, RestoresAllFiveParametersFromSavedState)
 {
     const StateCase cases[] = {
         { "changed values into a fresh instance", { 3.5f, true, false, true, -37.0f }, {} },
-        { "defaults over changed values",         {},                                   { -12.0f, true, true, true, 80.0f } },
-        { "each switch on its own",               { -0.25f, false, true, false, 1.0f }, { 0.0f, true, false, true, 0.0f } },
+        { "defaults over changed values", {}, { -12.0f, true, true, true, 80.0f } },
+        { "each switch on its own", { -0.25f, false, true, false, 1.0f }, { 0.0f, true, false, true, 0.0f } },
     };
 
     for (const auto& c : cases)
@@ -860,5 +872,6 @@ TEST_P (HostedPluginTest, ReopenedSessionPlaysItsSettingsFromTheFirstSample)
 INSTANTIATE_TEST_SUITE_P (BuiltBundles,
                           HostedPluginTest,
                           ::testing::ValuesIn (builtFormats()),
-                          [] (const auto& test) { return std::string (test.param.label); });
+                          [] (const auto& test)
+                          { return std::string (test.param.label); });
 } // namespace

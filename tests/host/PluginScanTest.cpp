@@ -63,5 +63,6 @@ TEST_P (PluginScanTest, KnownPluginListAddsOneTypeAndNoMidi)
 INSTANTIATE_TEST_SUITE_P (BuiltBundles,
                           PluginScanTest,
                           ::testing::ValuesIn (builtFormats()),
-                          [] (const auto& test) { return std::string (test.param.label); });
+                          [] (const auto& test)
+                          { return std::string (test.param.label); });
 } // namespace

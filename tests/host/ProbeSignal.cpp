@@ -7,13 +7,13 @@ namespace ProbeSignal
 {
 namespace
 {
-float step (long index, long multiplier, long offset)
-{
-    const long k = index % period;
-    return (float) ((double) ((k * multiplier + offset) % 65521 - 32760) / 32768.0);
-}
+    float step (long index, long multiplier, long offset)
+    {
+        const long k = index % period;
+        return (float) ((double) ((k * multiplier + offset) % 65521 - 32760) / 32768.0);
+    }
 
-float scaled (float x, double gain) { return (float) ((double) x * gain); }
+    float scaled (float x, double gain) { return (float) ((double) x * gain); }
 } // namespace
 
 float left (long index) { return step (index, 2731, 0); }

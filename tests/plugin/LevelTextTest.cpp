@@ -22,10 +22,7 @@ TEST (LevelText, FormatNumber)
         juce::String expected;
     };
 
-    for (const auto& c : { Case { -0.04, 1, "0,0" }, Case { -0.06, 1, minus + "0,1" }, Case { 1234.5, 1, "1234,5" },
-                           Case { 2.5, 0, "2" }, Case { 3.5, 0, "4" }, Case { -2.5, 0, minus + "2" },
-                           Case { -0.4, 0, "0" }, Case { 0.126, 2, "0,13" }, Case { 1.0, 3, "1,000" },
-                           Case { -12.346, 2, minus + "12,35" }, Case { 0.0, 1, "0,0" }, Case { -0.0, 1, "0,0" } })
+    for (const auto& c : { Case { -0.04, 1, "0,0" }, Case { -0.06, 1, minus + "0,1" }, Case { 1234.5, 1, "1234,5" }, Case { 2.5, 0, "2" }, Case { 3.5, 0, "4" }, Case { -2.5, 0, minus + "2" }, Case { -0.4, 0, "0" }, Case { 0.126, 2, "0,13" }, Case { 1.0, 3, "1,000" }, Case { -12.346, 2, minus + "12,35" }, Case { 0.0, 1, "0,0" }, Case { -0.0, 1, "0,0" } })
     {
         EXPECT_EQ (formatNumber (c.value, c.decimals), c.expected) << c.value << " with " << c.decimals;
     }
@@ -39,10 +36,7 @@ TEST (LevelText, FormatPeakDb)
         juce::String expected;
     };
 
-    for (const auto& c : { Case { 0.0f, minus + infinity }, Case { 0.00001f, minus + infinity },
-                           Case { -1.0f, minus + infinity }, Case { 1.0f, "0,0" }, Case { 0.5f, minus + "6,0" },
-                           Case { 2.0f, "6,0" }, Case { 1.2f, "1,6" }, Case { 0.0000113f, minus + "98,9" },
-                           Case { 1000000.0f, "120,0" } })
+    for (const auto& c : { Case { 0.0f, minus + infinity }, Case { 0.00001f, minus + infinity }, Case { -1.0f, minus + infinity }, Case { 1.0f, "0,0" }, Case { 0.5f, minus + "6,0" }, Case { 2.0f, "6,0" }, Case { 1.2f, "1,6" }, Case { 0.0000113f, minus + "98,9" }, Case { 1000000.0f, "120,0" } })
     {
         EXPECT_EQ (formatPeakDb (c.peak), c.expected) << c.peak;
     }
@@ -56,11 +50,7 @@ TEST (LevelText, FormatTrimDb)
         juce::String expected;
     };
 
-    for (const auto& c : { Case { 0.0f, "0,0 dB" }, Case { 3.5f, "+3,5 dB" }, Case { 0.25f, "+0,25 dB" },
-                           Case { -6.0f, minus + "6,0 dB" }, Case { 24.0f, "+24,0 dB" },
-                           Case { -24.0f, minus + "24,0 dB" }, Case { 0.01f, "+0,01 dB" },
-                           Case { -0.01f, minus + "0,01 dB" }, Case { 0.004f, "0,00 dB" },
-                           Case { -3.07f, minus + "3,07 dB" } })
+    for (const auto& c : { Case { 0.0f, "0,0 dB" }, Case { 3.5f, "+3,5 dB" }, Case { 0.25f, "+0,25 dB" }, Case { -6.0f, minus + "6,0 dB" }, Case { 24.0f, "+24,0 dB" }, Case { -24.0f, minus + "24,0 dB" }, Case { 0.01f, "+0,01 dB" }, Case { -0.01f, minus + "0,01 dB" }, Case { 0.004f, "0,00 dB" }, Case { -3.07f, minus + "3,07 dB" } })
     {
         EXPECT_EQ (formatTrimDb (c.dB), c.expected) << c.dB;
     }
@@ -84,10 +74,13 @@ TEST (LevelText, WithShortExponentKeepsWhatTheNumberMeans)
              Case { "3e-12345678901x", "3e-999999999x", 0.0 },
              // Leading zeros do not count, nor do nine digits.
              Case { "12345678901234567890123e-0000000000000000001", "12345678901234567890123e-0000000000000000001", 1.2345678901234567e21 },
-             Case { "1e-123456789", "1e-123456789", 0.0 }, Case { "1e000000000002", "1e000000000002", 100.0 },
+             Case { "1e-123456789", "1e-123456789", 0.0 },
+             Case { "1e000000000002", "1e000000000002", 100.0 },
              // Not an exponent the reader takes: unchanged.
-             Case { "1.2.3e99999999999", "1.2.3e99999999999", 1.2 }, Case { "x1e99999999999", "x1e99999999999", 0.0 },
-             Case { "e99999999999", "e99999999999", 0.0 }, Case { "", "", 0.0 } })
+             Case { "1.2.3e99999999999", "1.2.3e99999999999", 1.2 },
+             Case { "x1e99999999999", "x1e99999999999", 0.0 },
+             Case { "e99999999999", "e99999999999", 0.0 },
+             Case { "", "", 0.0 } })
     {
         const auto shortened = withShortExponent (c.text);
         EXPECT_EQ (shortened, juce::String (c.expectedText)) << c.text;
@@ -98,8 +91,17 @@ TEST (LevelText, WithShortExponentKeepsWhatTheNumberMeans)
 TEST (LevelText, FormatBalanceNamesTheSideThatStaysAtFullLevel)
 {
     const std::pair<float, const char*> table[] {
-        { 0.0f, "C" }, { -1.0f, "L 1" }, { -35.0f, "L 35" }, { 100.0f, "R 100" }, { -100.0f, "L 100" },
-        { 0.4f, "C" }, { -0.5f, "C" }, { 0.5f, "C" }, { 1.5f, "R 2" }, { 2.5f, "R 2" }, { -2.5f, "L 2" },
+        { 0.0f, "C" },
+        { -1.0f, "L 1" },
+        { -35.0f, "L 35" },
+        { 100.0f, "R 100" },
+        { -100.0f, "L 100" },
+        { 0.4f, "C" },
+        { -0.5f, "C" },
+        { 0.5f, "C" },
+        { 1.5f, "R 2" },
+        { 2.5f, "R 2" },
+        { -2.5f, "L 2" },
     };
 
     for (const auto& [v, text] : table)

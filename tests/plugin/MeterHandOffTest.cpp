@@ -139,19 +139,17 @@ TEST (RaisePeak, ConcurrentRaisersAndAReaderLoseNoPeak)
     std::atomic<bool> stop { false };
 
     std::thread consumer ([&]
-    {
+                          {
         while (! stop.load())
-            KavroAudioProcessor::raisePeak (largestTaken, shared.exchange (0.0f));
-    });
+            KavroAudioProcessor::raisePeak (largestTaken, shared.exchange (0.0f)); });
 
     std::vector<std::thread> producers;
 
     for (int t = 0; t < 4; ++t)
         producers.emplace_back ([&shared, t]
-        {
+                                {
             for (int i = 0; i < 20000; ++i)
-                KavroAudioProcessor::raisePeak (shared, (float) (i * 4 + t));
-        });
+                KavroAudioProcessor::raisePeak (shared, (float) (i * 4 + t)); });
 
     for (auto& p : producers)
         p.join();

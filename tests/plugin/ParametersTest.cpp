@@ -76,10 +76,7 @@ TEST (Parameters, ValuesSnapToStepsAndStayInRange)
         float set, expected;
     };
 
-    for (const auto& c : { Case { processor.trimParam, 3.456f, 3.46f }, Case { processor.trimParam, 99.0f, 24.0f },
-                           Case { processor.trimParam, -99.0f, -24.0f }, Case { processor.balanceParam, 12.4f, 12.0f },
-                           Case { processor.balanceParam, 500.0f, 100.0f },
-                           Case { processor.balanceParam, -500.0f, -100.0f } })
+    for (const auto& c : { Case { processor.trimParam, 3.456f, 3.46f }, Case { processor.trimParam, 99.0f, 24.0f }, Case { processor.trimParam, -99.0f, -24.0f }, Case { processor.balanceParam, 12.4f, 12.0f }, Case { processor.balanceParam, 500.0f, 100.0f }, Case { processor.balanceParam, -500.0f, -100.0f } })
     {
         c.param->setValueNotifyingHost (c.param->convertTo0to1 (c.set));
         EXPECT_NEAR (c.param->convertFrom0to1 (c.param->getValue()), c.expected, 1.0e-4f) << c.set;

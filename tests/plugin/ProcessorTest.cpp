@@ -59,11 +59,7 @@ TEST (Processor, AcceptsOnlyMatchingMonoOrStereo)
 
     KavroAudioProcessor p;
 
-    for (const auto& c : { Case { Set::mono(), Set::mono(), true }, Case { Set::stereo(), Set::stereo(), true },
-                           Case { Set::mono(), Set::stereo(), false }, Case { Set::stereo(), Set::mono(), false },
-                           Case { Set::create5point1(), Set::create5point1(), false },
-                           Case { Set::stereo(), Set::disabled(), false },
-                           Case { Set::disabled(), Set::disabled(), false } })
+    for (const auto& c : { Case { Set::mono(), Set::mono(), true }, Case { Set::stereo(), Set::stereo(), true }, Case { Set::mono(), Set::stereo(), false }, Case { Set::stereo(), Set::mono(), false }, Case { Set::create5point1(), Set::create5point1(), false }, Case { Set::stereo(), Set::disabled(), false }, Case { Set::disabled(), Set::disabled(), false } })
     {
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (c.in);

@@ -2,10 +2,10 @@
 // The gate in front of the XML parser, and the three readers that pass outside documents
 // through it: the session blob, the settings file and theme files.
 #include "plugin/SafeXml.h"
-#include "support/StateBlobText.h"
 #include "plugin/KavroAudioProcessor.h"
 #include "plugin/OutsideFile.h"
 #include "plugin/UserSettings.h"
+#include "support/StateBlobText.h"
 #include "ui/tema/ThemeFiles.h"
 
 #include <gtest/gtest.h>
@@ -148,7 +148,8 @@ TEST (SafeXml, WidthAndReferencesAreLimited)
     EXPECT_EQ (SafeXml::checkUtf8 ("<K>" + repeated ("<a><b/></a>", elements / 2) + "</K>"), Verdict::tooManyElements);
 
     // References are counted over the whole document, in attributes and in text alike.
-    const auto refs = [] (size_t n) { return repeated ("&#65536;", n); };
+    const auto refs = [] (size_t n)
+    { return repeated ("&#65536;", n); };
     const auto limit = (size_t) SafeXml::maxReferences;
     EXPECT_EQ (SafeXml::checkUtf8 ("<K a=\"" + refs (limit) + "\"/>"), Verdict::safe);
     EXPECT_EQ (SafeXml::checkUtf8 ("<K a=\"" + refs (limit + 1) + "\"/>"), Verdict::tooManyReferences);

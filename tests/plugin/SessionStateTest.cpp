@@ -62,8 +62,7 @@ struct NonDefaultInstance
 struct Snapshot
 {
     explicit Snapshot (KavroAudioProcessor& p)
-        : values { plain (p.trimParam), plain (p.invLParam), plain (p.invRParam), plain (p.monoParam), plain (p.balanceParam) },
-          w (p.uiW.load()), h (p.uiH.load())
+        : values { plain (p.trimParam), plain (p.invLParam), plain (p.invRParam), plain (p.monoParam), plain (p.balanceParam) }, w (p.uiW.load()), h (p.uiH.load())
     {
     }
 
@@ -133,8 +132,7 @@ TEST (SessionState, SwitchesHoldZeroOrOne)
 {
     KavroAudioProcessor p;
 
-    const std::pair<float, float> givenAndHeld[] = { { 0.0f, 0.0f }, { 0.12f, 0.0f }, { 0.4999f, 0.0f }, { 0.5f, 1.0f },
-                                                     { 0.609f, 1.0f }, { 1.0f, 1.0f }, { NAN, 0.0f } };
+    const std::pair<float, float> givenAndHeld[] = { { 0.0f, 0.0f }, { 0.12f, 0.0f }, { 0.4999f, 0.0f }, { 0.5f, 1.0f }, { 0.609f, 1.0f }, { 1.0f, 1.0f }, { NAN, 0.0f } };
 
     for (juce::AudioProcessorParameter* param : { p.invLParam, p.invRParam, p.monoParam })
     {
@@ -165,8 +163,10 @@ TEST (SessionState, RestoreReachesEveryParameterWhateverTheHostSetSince)
     };
 
     const Change changes[] = {
-        { "notified", [] (KavroAudioProcessor& p) { for (auto* q : p.getParameters()) q->setValueNotifyingHost (0.609f); } },
-        { "set directly", [] (KavroAudioProcessor& p) { for (auto* q : p.getParameters()) q->setValue (0.12f); } },
+        { "notified", [] (KavroAudioProcessor& p)
+          { for (auto* q : p.getParameters()) q->setValueNotifyingHost (0.609f); } },
+        { "set directly", [] (KavroAudioProcessor& p)
+          { for (auto* q : p.getParameters()) q->setValue (0.12f); } },
         { "switches only", [] (KavroAudioProcessor& p)
           {
               static_cast<juce::AudioProcessorParameter*> (p.invRParam)->setValue (1.0f);
@@ -204,11 +204,10 @@ TEST (SessionState, NoStoredSizeSavesNoSizeAttributes)
 
 TEST (SessionState, BadSizesAreSkippedWhileParametersRestore)
 {
-    for (const char* attributes : { "uiW=\"0\" uiH=\"300\"", "uiW=\"-5\" uiH=\"300\"", "uiW=\"500\" uiH=\"20001\"",
-                                    "uiW=\"500\"", "uiH=\"300\"", "uiW=\"abc\" uiH=\"300\"",
-                                    "uiW=\"-2147483648\" uiH=\"300\"", "uiW=\"500\" uiH=\" -2147483648\"",
+    for (const char* attributes : { "uiW=\"0\" uiH=\"300\"", "uiW=\"-5\" uiH=\"300\"", "uiW=\"500\" uiH=\"20001\"", "uiW=\"500\"", "uiH=\"300\"", "uiW=\"abc\" uiH=\"300\"", "uiW=\"-2147483648\" uiH=\"300\"", "uiW=\"500\" uiH=\" -2147483648\"",
                                     // Wider than 32 bits: these wrapped round to 100 and 500.
-                                    "uiW=\"4294967396\" uiH=\"300\"", "uiW=\"500\" uiH=\"4294967796\"",
+                                    "uiW=\"4294967396\" uiH=\"300\"",
+                                    "uiW=\"500\" uiH=\"4294967796\"",
                                     "uiW=\"500\" uiH=\"99999999999999999999999\"" })
     {
         SCOPED_TRACE (attributes);
@@ -276,8 +275,8 @@ TEST (SessionState, UnreadableParamValueKeepsTheCurrentValue)
         SCOPED_TRACE (value);
         NonDefaultInstance target;
         const auto params = juce::String ("<PARAM id=\"trim\" value=\"") + value + "\"/><PARAM id=\"invL\" value=\"0.0\"/>"
-                          + "<PARAM id=\"invR\" value=\"" + value + "\"/><PARAM id=\"mono\" value=\"0.0\"/>"
-                          + "<PARAM id=\"balance\" value=\"" + value + "\"/>";
+                            + "<PARAM id=\"invR\" value=\"" + value + "\"/><PARAM id=\"mono\" value=\"0.0\"/>"
+                            + "<PARAM id=\"balance\" value=\"" + value + "\"/>";
         restore (target.p, blobFromText (stateXml ("", params.toRawUTF8())));
 
         EXPECT_EQ (plain (target.p.trimParam), -7.25f);
@@ -300,7 +299,7 @@ TEST (SessionState, EmptyParamValueKeepsTheCurrentValueAndSavesItsNumber)
         SCOPED_TRACE (juce::String ("'") + value + "'");
         NonDefaultInstance target;
         const auto params = juce::String ("<PARAM id=\"trim\" value=\"") + value + "\"/>"
-                          + "<PARAM id=\"balance\" value=\"" + value + "\"/>";
+                            + "<PARAM id=\"balance\" value=\"" + value + "\"/>";
         restore (target.p, blobFromText (stateXml ("", params.toRawUTF8())));
         EXPECT_EQ (plain (target.p.trimParam), -7.25f);
         EXPECT_EQ (plain (target.p.balanceParam), 42.0f);
@@ -418,7 +417,8 @@ TEST (SessionState, NestedEntityDocumentIsRefusedAtOnce)
     NonDefaultInstance target;
     const Snapshot before (target.p);
 
-    auto done = std::async (std::launch::async, [&] { restore (target.p, block); });
+    auto done = std::async (std::launch::async, [&]
+                            { restore (target.p, block); });
     ASSERT_EQ (done.wait_for (std::chrono::seconds (20)), std::future_status::ready) << "the parser must never be reached";
     EXPECT_TRUE (Snapshot (target.p) == before);
 
@@ -462,9 +462,15 @@ TEST (SessionState, RandomAndMutatedBlobsNeverCrashOrCorrupt)
 
             switch (rng() % 3)
             {
-                case 0: block[at] = (char) rng(); break;
-                case 1: block.removeSection (at, 1 + rng() % 16); break;
-                default: block.insert ("<>\"&;=/ 9-.e", 1 + rng() % 12, at); break;
+                case 0:
+                    block[at] = (char) rng();
+                    break;
+                case 1:
+                    block.removeSection (at, 1 + rng() % 16);
+                    break;
+                default:
+                    block.insert ("<>\"&;=/ 9-.e", 1 + rng() % 12, at);
+                    break;
             }
 
             if (block.getSize() == 0)

@@ -21,26 +21,27 @@ struct TextRow
 
 const TextRow textTable[] {
     { Text::subtitle, "GAIN", "GANANCIA" },
-    { Text::footer, "latency 0 \xc2\xb7 output true peak 4\xc3\x97 (BS.1770)",
-      "latencia 0 \xc2\xb7 true peak 4\xc3\x97 (BS.1770) de la salida" },
+    { Text::footer, "latency 0 \xc2\xb7 output true peak 4\xc3\x97 (BS.1770)", "latencia 0 \xc2\xb7 true peak 4\xc3\x97 (BS.1770) de la salida" },
     { Text::invLTip, "Inverts the polarity of the left channel", "Invierte la polaridad del canal izquierdo" },
     { Text::invRTip, "Inverts the polarity of the right channel", "Invierte la polaridad del canal derecho" },
     { Text::monoTip, "Sums to mono: (L + R) / 2 on both sides", "Suma a mono: (L + R) / 2 por los dos lados" },
     { Text::trimTip,
-      "Gain, \xe2\x88\x92" "24 to +24 dB\nDrag \xc2\xb7 Shift + drag = fine \xc2\xb7 double-click = type \xc2\xb7 Alt + click = 0 dB",
-      "Ganancia, de \xe2\x88\x92" "24 a +24 dB\nArrastrar \xc2\xb7 Shift + arrastrar = fino \xc2\xb7 doble clic = escribir \xc2\xb7 Alt + clic = 0 dB" },
-    { Text::balanceTip, "Balance: lowers the opposite side\nShift + drag = fine \xc2\xb7 double-click = centre",
-      "Balance: baja el lado contrario\nShift + arrastrar = fino \xc2\xb7 doble clic = centro" },
-    { Text::meterTip, "Output true peak and its maximum since the last reset\nClick = reset the maximum",
-      "True peak de la salida y su m\xc3\xa1ximo desde el \xc3\xbaltimo reinicio\nClic = reiniciar el m\xc3\xa1ximo" },
+      "Gain, \xe2\x88\x92"
+      "24 to +24 dB\nDrag \xc2\xb7 Shift + drag = fine \xc2\xb7 double-click = type \xc2\xb7 Alt + click = 0 dB",
+      "Ganancia, de \xe2\x88\x92"
+      "24 a +24 dB\nArrastrar \xc2\xb7 Shift + arrastrar = fino \xc2\xb7 doble clic = escribir \xc2\xb7 Alt + clic = 0 dB" },
+    { Text::balanceTip, "Balance: lowers the opposite side\nShift + drag = fine \xc2\xb7 double-click = centre", "Balance: baja el lado contrario\nShift + arrastrar = fino \xc2\xb7 doble clic = centro" },
+    { Text::meterTip, "Output true peak and its maximum since the last reset\nClick = reset the maximum", "True peak de la salida y su m\xc3\xa1ximo desde el \xc3\xbaltimo reinicio\nClic = reiniciar el m\xc3\xa1ximo" },
     { Text::langCaption, "EN", "ES" },
     { Text::langTip, "Language: English (click for Spanish)", "Idioma: espa\xc3\xb1ol (pulsa para ingl\xc3\xa9s)" },
     { Text::tipsTip, "Turns the tips on or off", "Enciende o apaga las ayudas" },
     { Text::aboutTip, "About KAVRO", "Acerca de KAVRO" },
     { Text::aboutMessage,
-      "Gain utility by Fenrothalume. Free.\n\n\xc2\xb1" "24 dB TRIM, per-channel polarity, balance and mono sum, with the "
+      "Gain utility by Fenrothalume. Free.\n\n\xc2\xb1"
+      "24 dB TRIM, per-channel polarity, balance and mono sum, with the "
       "output true peak (BS.1770, 4\xc3\x97) so you know where you are. Click the meter to reset the maximum.",
-      "Utilidad de ganancia de Fenrothalume. Gratis.\n\nTRIM de \xc2\xb1" "24 dB, polaridad por canal, balance y suma a "
+      "Utilidad de ganancia de Fenrothalume. Gratis.\n\nTRIM de \xc2\xb1"
+      "24 dB, polaridad por canal, balance y suma a "
       "mono, con el true peak de la salida (BS.1770, 4\xc3\x97) para saber d\xc3\xb3nde est\xc3\xa1s. Clic en el medidor "
       "para reiniciar el m\xc3\xa1ximo." },
     { Text::aboutThemes, "Themes", "Temas" },
@@ -141,8 +142,7 @@ TEST (Texts, StoredLanguageValues)
     };
 
     // 1 is English and 0 Spanish, as settings files hold them; anything else reads as Spanish.
-    for (const auto& c : { Case { 1, Language::english }, Case { 0, Language::spanish }, Case { 2, Language::spanish },
-                           Case { -1, Language::spanish }, Case { 1000, Language::spanish } })
+    for (const auto& c : { Case { 1, Language::english }, Case { 0, Language::spanish }, Case { 2, Language::spanish }, Case { -1, Language::spanish }, Case { 1000, Language::spanish } })
         EXPECT_EQ (languageFromSetting (c.stored), c.language) << c.stored;
 
     for (const auto language : languageCycle)

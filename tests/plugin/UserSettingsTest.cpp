@@ -78,8 +78,7 @@ TEST_F (Settings, WithoutAFileTheSystemLanguageDecides)
         bool english;
     };
 
-    for (const auto& c : { Case { "es", false }, Case { "ES", false }, Case { "es_xx", false }, Case { "en", true },
-                           Case { "", true }, Case { "de", true } })
+    for (const auto& c : { Case { "es", false }, Case { "ES", false }, Case { "es_xx", false }, Case { "en", true }, Case { "", true }, Case { "de", true } })
     {
         SCOPED_TRACE (c.system);
         settings.resetCachesForTesting();
@@ -103,9 +102,7 @@ TEST_F (Settings, StoredLanguageOverridesTheSystem)
         bool english;
     };
 
-    for (const auto& c : { Case { "0", "en", false }, Case { "1", "es", true }, Case { "2", "en", false },
-                           Case { "2", "es", false }, Case { "abc", "en", false }, Case { "-1", "en", false },
-                           Case { "1", "en", true }, Case { "0", "es", false } })
+    for (const auto& c : { Case { "0", "en", false }, Case { "1", "es", true }, Case { "2", "en", false }, Case { "2", "es", false }, Case { "abc", "en", false }, Case { "-1", "en", false }, Case { "1", "en", true }, Case { "0", "es", false } })
     {
         SCOPED_TRACE (std::string (c.stored) + " / " + c.system);
         writeSettings ({ { "lang", c.stored } });

@@ -12,7 +12,10 @@ namespace
 // Keeps the optimiser from eliding an allocation whose result is never used.
 void keep (void* p)
 {
-    asm volatile ("" : : "r"(p) : "memory");
+    asm volatile(""
+                 :
+                 : "r"(p)
+                 : "memory");
 }
 } // namespace
 
@@ -87,5 +90,5 @@ TEST_P (RealtimeSafety, ProcessBlockNeverAllocates)
     EXPECT_GT (p.maxPeak.load(), 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Channels, RealtimeSafety, ::testing::Values (1, 2),
-                          [] (const auto& testInfo) { return testInfo.param == 1 ? std::string ("mono") : std::string ("stereo"); });
+INSTANTIATE_TEST_SUITE_P (Channels, RealtimeSafety, ::testing::Values (1, 2), [] (const auto& testInfo)
+                          { return testInfo.param == 1 ? std::string ("mono") : std::string ("stereo"); });

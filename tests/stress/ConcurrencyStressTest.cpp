@@ -52,7 +52,7 @@ struct Take
 {
     float value;
     uint64_t completedBefore; // blocks finished before the exchange
-    uint64_t startedAfter;    // blocks begun by the time the exchange had returned
+    uint64_t startedAfter; // blocks begun by the time the exchange had returned
 };
 
 /** A processor and what the audio thread measured independently of it, block by block. */
@@ -228,8 +228,10 @@ TEST (ConcurrencyStress, AudioHostAndMessageThreadsTogetherLoseNoPeak)
 
     std::atomic<bool> stop { false };
     std::atomic<int> restores { 0 };
-    std::thread audio ([&] { audioThread (instances, stop); });
-    std::thread host ([&] { hostThread (instances, stop, restores); });
+    std::thread audio ([&]
+                       { audioThread (instances, stop); });
+    std::thread host ([&]
+                      { hostThread (instances, stop, restores); });
 
     std::minstd_rand random (7);
     Bitmap bitmap;

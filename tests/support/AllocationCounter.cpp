@@ -13,11 +13,11 @@
 
 extern "C"
 {
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-void* __libc_memalign (std::size_t, std::size_t);
-void __libc_free (void*);
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+    void __libc_free (void*);
 }
 
 namespace
@@ -88,69 +88,69 @@ void countOnlyCallersIn (const void* begin, const void* end) noexcept
 
 extern "C"
 {
-void* malloc (std::size_t size)
-{
-    note (__builtin_return_address (0));
-    return __libc_malloc (size);
-}
-
-void* calloc (std::size_t n, std::size_t size)
-{
-    note (__builtin_return_address (0));
-    return __libc_calloc (n, size);
-}
-
-void* realloc (void* p, std::size_t size)
-{
-    note (__builtin_return_address (0));
-    return __libc_realloc (p, size);
-}
-
-void* memalign (std::size_t alignment, std::size_t size)
-{
-    note (__builtin_return_address (0));
-    return __libc_memalign (alignment, size);
-}
-
-void* aligned_alloc (std::size_t alignment, std::size_t size)
-{
-    note (__builtin_return_address (0));
-    return __libc_memalign (alignment, size);
-}
-
-int posix_memalign (void** out, std::size_t alignment, std::size_t size)
-{
-    note (__builtin_return_address (0));
-    void* p = __libc_memalign (alignment, size);
-
-    if (p == nullptr)
-        return ENOMEM;
-
-    *out = p;
-    return 0;
-}
-
-void free (void* p)
-{
-    release (p, __builtin_return_address (0));
-}
-
-// The C library's own, found once; glibc takes its internal locks without this entry point.
-int pthread_mutex_lock (pthread_mutex_t* mutex)
-{
-    using Lock = int (*) (pthread_mutex_t*);
-    static std::atomic<Lock> real { nullptr };
-    auto lock = real.load (std::memory_order_acquire);
-
-    if (lock == nullptr)
+    void* malloc (std::size_t size)
     {
-        lock = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
-        real.store (lock, std::memory_order_release);
+        note (__builtin_return_address (0));
+        return __libc_malloc (size);
     }
 
-    noteCall (mutexLocks, __builtin_return_address (0));
-    return lock (mutex);
-}
+    void* calloc (std::size_t n, std::size_t size)
+    {
+        note (__builtin_return_address (0));
+        return __libc_calloc (n, size);
+    }
+
+    void* realloc (void* p, std::size_t size)
+    {
+        note (__builtin_return_address (0));
+        return __libc_realloc (p, size);
+    }
+
+    void* memalign (std::size_t alignment, std::size_t size)
+    {
+        note (__builtin_return_address (0));
+        return __libc_memalign (alignment, size);
+    }
+
+    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    {
+        note (__builtin_return_address (0));
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** out, std::size_t alignment, std::size_t size)
+    {
+        note (__builtin_return_address (0));
+        void* p = __libc_memalign (alignment, size);
+
+        if (p == nullptr)
+            return ENOMEM;
+
+        *out = p;
+        return 0;
+    }
+
+    void free (void* p)
+    {
+        release (p, __builtin_return_address (0));
+    }
+
+    // The C library's own, found once; glibc takes its internal locks without this entry point.
+    int pthread_mutex_lock (pthread_mutex_t* mutex)
+    {
+        using Lock = int (*) (pthread_mutex_t*);
+        static std::atomic<Lock> real { nullptr };
+        auto lock = real.load (std::memory_order_acquire);
+
+        if (lock == nullptr)
+        {
+            lock = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+            real.store (lock, std::memory_order_release);
+        }
+
+        noteCall (mutexLocks, __builtin_return_address (0));
+        return lock (mutex);
+    }
 }
 
 namespace

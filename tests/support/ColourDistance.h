@@ -11,8 +11,7 @@ namespace testsupport
 /** Largest difference of any channel, alpha included. */
 inline int channelDistance (juce::Colour a, juce::Colour b)
 {
-    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                       std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()));
+    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()));
 }
 
 /** Relative luminance of an opaque colour, as the web's contrast rules define it. */

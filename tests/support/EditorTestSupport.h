@@ -13,7 +13,8 @@
 class KavroEditorTestAccess
 {
 public:
-    explicit KavroEditorTestAccess (KavroEditor& e) : editor (e) {}
+    explicit KavroEditorTestAccess (KavroEditor& e)
+        : editor (e) {}
 
     KavroEditor::Body& body() { return editor.body; }
     ui::TipsWindow& tipsWindow() { return editor.tipsWindow; }
@@ -162,7 +163,8 @@ protected:
 /** Records what a host would see of one parameter: value changes and gestures. */
 struct ParameterRecorder : juce::AudioProcessorParameter::Listener
 {
-    explicit ParameterRecorder (juce::AudioProcessorParameter& p) : param (p) { param.addListener (this); }
+    explicit ParameterRecorder (juce::AudioProcessorParameter& p)
+        : param (p) { param.addListener (this); }
     ~ParameterRecorder() override { param.removeListener (this); }
 
     void parameterValueChanged (int, float) override { ++changes; }

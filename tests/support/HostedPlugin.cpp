@@ -36,11 +36,11 @@ std::vector<FormatUnderTest> builtFormats()
 const std::vector<KavroParameter>& kavroParameters()
 {
     static const std::vector<KavroParameter> table {
-        { "trim",    "Trim",       "Trim",        -24.0f,  24.0f, 0.0f, false },
-        { "invL",    "Polarity L", "Polaridad L",   0.0f,   1.0f, 0.0f, true },
-        { "invR",    "Polarity R", "Polaridad R",   0.0f,   1.0f, 0.0f, true },
-        { "mono",    "Mono",       "Mono",          0.0f,   1.0f, 0.0f, true },
-        { "balance", "Balance",    "Balance",    -100.0f, 100.0f, 0.0f, false },
+        { "trim", "Trim", "Trim", -24.0f, 24.0f, 0.0f, false },
+        { "invL", "Polarity L", "Polaridad L", 0.0f, 1.0f, 0.0f, true },
+        { "invR", "Polarity R", "Polaridad R", 0.0f, 1.0f, 0.0f, true },
+        { "mono", "Mono", "Mono", 0.0f, 1.0f, 0.0f, true },
+        { "balance", "Balance", "Balance", -100.0f, 100.0f, 0.0f, false },
     };
     return table;
 }

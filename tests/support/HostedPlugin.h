@@ -10,9 +10,9 @@
 /** One built plug-in bundle and the framework's format that hosts it. */
 struct FormatUnderTest
 {
-    const char* label;     // "VST3" or "LV2", also the test-name suffix
-    const char* bundle;    // path of the built bundle in the build tree
-    bool offersMono;       // LV2 ports are fixed when the bundle is built: stereo only
+    const char* label; // "VST3" or "LV2", also the test-name suffix
+    const char* bundle; // path of the built bundle in the build tree
+    bool offersMono; // LV2 ports are fixed when the bundle is built: stereo only
 
     std::unique_ptr<juce::AudioPluginFormat> makeFormat() const;
 
@@ -33,7 +33,7 @@ struct KavroParameter
 {
     const char* id;
     const char* englishName;
-    const char* spanishName;   // the same as englishName where the name does not change
+    const char* spanishName; // the same as englishName where the name does not change
     float minimum;
     float maximum;
     float defaultValue;
@@ -42,7 +42,14 @@ struct KavroParameter
 
 const std::vector<KavroParameter>& kavroParameters();
 
-enum ParameterIndex { trimIndex = 0, invLIndex, invRIndex, monoIndex, balanceIndex };
+enum ParameterIndex
+{
+    trimIndex = 0,
+    invLIndex,
+    invRIndex,
+    monoIndex,
+    balanceIndex
+};
 
 /** Plain settings of the five parameters. */
 struct Settings

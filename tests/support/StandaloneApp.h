@@ -28,7 +28,8 @@ public:
         window = xscreen::findWindow (Identity::name, 30000, {});
 
         if (window == 0)
-            return ::testing::AssertionFailure() << "no window appeared\n" << process.readAllProcessOutput();
+            return ::testing::AssertionFailure() << "no window appeared\n"
+                                                 << process.readAllProcessOutput();
 
         const auto panel = ui::tema::turquesa()[ColourRole::panel];
         constexpr int bands = KavroEditor::canvasWidth * 48;
@@ -57,8 +58,7 @@ public:
     juce::Rectangle<int> editorArea() const
     {
         const auto bounds = xscreen::screenBounds (window);
-        return { (bounds.getWidth() - KavroEditor::canvasWidth) / 2, bounds.getHeight() - KavroEditor::canvasHeight,
-                 KavroEditor::canvasWidth, KavroEditor::canvasHeight };
+        return { (bounds.getWidth() - KavroEditor::canvasWidth) / 2, bounds.getHeight() - KavroEditor::canvasHeight, KavroEditor::canvasWidth, KavroEditor::canvasHeight };
     }
 
     /** Asks the window to close, as a window manager's close does, and waits for the
@@ -73,7 +73,8 @@ public:
         output = process.readAllProcessOutput();
 
         if (process.getExitCode() != 0)
-            return ::testing::AssertionFailure() << "exit code " << process.getExitCode() << "\n" << output;
+            return ::testing::AssertionFailure() << "exit code " << process.getExitCode() << "\n"
+                                                 << output;
 
         return ::testing::AssertionSuccess();
     }

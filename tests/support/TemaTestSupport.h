@@ -20,7 +20,8 @@ namespace ui::tema
 class EditorTestAccess
 {
 public:
-    explicit EditorTestAccess (Editor& e) : editor (e) {}
+    explicit EditorTestAccess (Editor& e)
+        : editor (e) {}
 
     const Theme& workingTheme() const { return editor.workingTheme; }
     Editor::Swatch& swatch (int i) { return editor.swatches[static_cast<size_t> (i)]; }
@@ -108,7 +109,8 @@ inline std::vector<juce::Component*> menuWindows()
 /** Puts a component on a look-and-feel for as long as this lives. */
 struct ScopedLookAndFeel
 {
-    ScopedLookAndFeel (juce::Component& c, juce::LookAndFeel& lf) : component (c) { component.setLookAndFeel (&lf); }
+    ScopedLookAndFeel (juce::Component& c, juce::LookAndFeel& lf)
+        : component (c) { component.setLookAndFeel (&lf); }
     ~ScopedLookAndFeel() { component.setLookAndFeel (nullptr); }
     juce::Component& component;
 };
@@ -122,7 +124,8 @@ inline juce::AlertWindow* modalAlert()
     loop. Null if none comes. */
 inline juce::AlertWindow* waitForAlert()
 {
-    pumpUntil (2000, [] { return modalAlert() != nullptr; });
+    pumpUntil (2000, []
+               { return modalAlert() != nullptr; });
     return modalAlert();
 }
 
@@ -169,7 +172,8 @@ inline ::testing::AssertionResult pickMenuItem (const juce::PopupMenu& expected,
 /** A stand-in for the plug-in's editor: a framework plug-in editor of a KAVRO processor. */
 struct PluginEditor : juce::AudioProcessorEditor
 {
-    explicit PluginEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) { setSize (500, 300); }
+    explicit PluginEditor (juce::AudioProcessor& p)
+        : juce::AudioProcessorEditor (p) { setSize (500, 300); }
 };
 
 /** Keeps the X libraries that the framework loads mapped until the process ends. The
@@ -214,7 +218,8 @@ protected:
             pumpFor (30);
             juce::PopupMenu::dismissAllActiveMenus();
             juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-            pumpFor (2000, [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0 && menuWindows().empty(); });
+            pumpFor (2000, []
+                     { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0 && menuWindows().empty(); });
         }
     }
 };

@@ -44,7 +44,7 @@ inline bool homeIsTemporary()
 {
     const auto h = home();
     return h.getFileName().startsWith ("kavro-home-")
-        && h.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory));
+           && h.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory));
 }
 
 /** Base fixture: every test starts as a fresh process of a fresh user would, with no settings
@@ -60,7 +60,8 @@ protected:
         UserSettings::instance().resetCachesForTesting();
         UserSettings::setSystemLanguageForTesting ({});
         ui::tema::resetCurrentThemeForTesting();
-        ui::tema::setFolderOpenerForTesting ([this] (const juce::File& f) { openedFolders.add (f); });
+        ui::tema::setFolderOpenerForTesting ([this] (const juce::File& f)
+                                             { openedFolders.add (f); });
     }
 
     void TearDown() override
@@ -84,7 +85,8 @@ protected:
 
     static void setSystemLanguage (const juce::String& code)
     {
-        UserSettings::setSystemLanguageForTesting ([code] { return code; });
+        UserSettings::setSystemLanguageForTesting ([code]
+                                                   { return code; });
     }
 
     /** Writes the settings file with the given keys, as the framework writes it. */
@@ -109,11 +111,7 @@ protected:
 struct Render
 {
     Render (float logicalWidth, float logicalHeight, float scaleIn, float marginIn = 0.0f)
-        : scale (scaleIn), margin (marginIn),
-          image (juce::Image::ARGB,
-                 (int) std::ceil ((logicalWidth + 2.0f * marginIn) * scaleIn),
-                 (int) std::ceil ((logicalHeight + 2.0f * marginIn) * scaleIn), true,
-                 juce::SoftwareImageType())
+        : scale (scaleIn), margin (marginIn), image (juce::Image::ARGB, (int) std::ceil ((logicalWidth + 2.0f * marginIn) * scaleIn), (int) std::ceil ((logicalHeight + 2.0f * marginIn) * scaleIn), true, juce::SoftwareImageType())
     {
     }
 
@@ -153,10 +151,12 @@ inline juce::Colour over (juce::Colour dst, juce::Colour src)
     if (oa <= 0.0f)
         return juce::Colour (0x00000000u);
 
-    auto mix = [&] (float s, float d) { return (s * sa + d * da * (1.0f - sa)) / oa; };
+    auto mix = [&] (float s, float d)
+    { return (s * sa + d * da * (1.0f - sa)) / oa; };
     return juce::Colour::fromFloatRGBA (mix (src.getFloatRed(), dst.getFloatRed()),
                                         mix (src.getFloatGreen(), dst.getFloatGreen()),
-                                        mix (src.getFloatBlue(), dst.getFloatBlue()), oa);
+                                        mix (src.getFloatBlue(), dst.getFloatBlue()),
+                                        oa);
 }
 
 inline ::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected, int tolerance = 2)
@@ -173,8 +173,7 @@ inline ::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour 
 inline ::testing::AssertionResult premultipliedNear (juce::Colour actual, juce::Colour expected, int tolerance = 2)
 {
     const auto a = actual.getPixelARGB(), e = expected.getPixelARGB();
-    const int d = juce::jmax (std::abs ((int) a.getRed() - (int) e.getRed()), std::abs ((int) a.getGreen() - (int) e.getGreen()),
-                              std::abs ((int) a.getBlue() - (int) e.getBlue()), std::abs ((int) a.getAlpha() - (int) e.getAlpha()));
+    const int d = juce::jmax (std::abs ((int) a.getRed() - (int) e.getRed()), std::abs ((int) a.getGreen() - (int) e.getGreen()), std::abs ((int) a.getBlue() - (int) e.getBlue()), std::abs ((int) a.getAlpha() - (int) e.getAlpha()));
 
     if (d <= tolerance)
         return ::testing::AssertionSuccess();
@@ -220,8 +219,7 @@ inline int countDifferent (const juce::Image& image, juce::Rectangle<int> region
 }
 
 /** Bounding box (image pixels) of the pixels of a region that differ from a reference colour. */
-inline juce::Rectangle<int> differingBounds (const juce::Image& image, juce::Rectangle<int> region, juce::Colour reference,
-                                             int tolerance = 8)
+inline juce::Rectangle<int> differingBounds (const juce::Image& image, juce::Rectangle<int> region, juce::Colour reference, int tolerance = 8)
 {
     int left = std::numeric_limits<int>::max(), top = left, right = std::numeric_limits<int>::min(), bottom = right;
     region = region.getIntersection (image.getBounds());
@@ -246,14 +244,10 @@ inline juce::Rectangle<int> differingBounds (const juce::Image& image, juce::Rec
 // Mouse events
 
 /** A mouse event for a component, at a position in its own coordinates. */
-inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> position, juce::ModifierKeys mods,
-                                    juce::Point<float> downPosition, int clicks = 1, bool dragged = false)
+inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> position, juce::ModifierKeys mods, juce::Point<float> downPosition, int clicks = 1, bool dragged = false)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &c, &c, now, downPosition, now, clicks, dragged);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c, now, downPosition, now, clicks, dragged);
 }
 
 inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
@@ -261,8 +255,7 @@ inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonMod
 
 /** A press at `from`, drags through the given points and a release at the last one, with the
     given modifiers at the press and (possibly other) modifiers during the drag. */
-inline void pressDragRelease (juce::Component& c, juce::Point<float> from, std::initializer_list<juce::Point<float>> path,
-                              juce::ModifierKeys pressMods, juce::ModifierKeys dragMods)
+inline void pressDragRelease (juce::Component& c, juce::Point<float> from, std::initializer_list<juce::Point<float>> path, juce::ModifierKeys pressMods, juce::ModifierKeys dragMods)
 {
     c.mouseDown (mouseEvent (c, from, pressMods, from));
     auto last = from;
@@ -312,10 +305,12 @@ protected:
         window.setOpaque (true);
         window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         window.setVisible (true);
-        ASSERT_TRUE (pumpUntil (3000, [this] { return window.isShowing() && window.getPeer() != nullptr; }));
+        ASSERT_TRUE (pumpUntil (3000, [this]
+                                { return window.isShowing() && window.getPeer() != nullptr; }));
         window.toFront (true);
         window.grabKeyboardFocus();
-        ASSERT_TRUE (pumpUntil (3000, [] { return juce::Process::isForegroundProcess(); }))
+        ASSERT_TRUE (pumpUntil (3000, []
+                                { return juce::Process::isForegroundProcess(); }))
             << "the test window did not become the foreground window";
         onScreen = true;
     }

@@ -14,79 +14,79 @@ namespace xscreen
 {
 namespace
 {
-int ignoreError (Display*, XErrorEvent*) { return 0; }
+    int ignoreError (Display*, XErrorEvent*) { return 0; }
 
-/** The tests' own connection, kept open for the whole run. Xvfb sometimes refuses a connection
+    /** The tests' own connection, kept open for the whole run. Xvfb sometimes refuses a connection
     for a moment right after another one closed, so this tries again for a while. */
-Display* display()
-{
-    static Display* d = []
+    Display* display()
     {
-        for (int attempt = 0; attempt < 100; ++attempt)
+        static Display* d = []
         {
-            if (auto* opened = XOpenDisplay (nullptr))
-                return opened;
+            for (int attempt = 0; attempt < 100; ++attempt)
+            {
+                if (auto* opened = XOpenDisplay (nullptr))
+                    return opened;
 
-            juce::Thread::sleep (20);
-        }
+                juce::Thread::sleep (20);
+            }
 
-        return (Display*) nullptr;
-    }();
+            return (Display*) nullptr;
+        }();
 
-    return d;
-}
+        return d;
+    }
 
-juce::String windowName (Display* d, Window w)
-{
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
+    juce::String windowName (Display* d, Window w)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
 
-    if (XGetWindowProperty (d, w, XA_WM_NAME, 0, 256, False, AnyPropertyType, &type, &format, &count, &after, &data) != Success
-        || data == nullptr)
-        return {};
+        if (XGetWindowProperty (d, w, XA_WM_NAME, 0, 256, False, AnyPropertyType, &type, &format, &count, &after, &data) != Success
+            || data == nullptr)
+            return {};
 
-    const auto name = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) count);
-    XFree (data);
-    return name;
-}
+        const auto name = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) count);
+        XFree (data);
+        return name;
+    }
 
-int countBelow (Display* d, Window w)
-{
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
+    int countBelow (Display* d, Window w)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
 
-    if (XQueryTree (d, w, &root, &parent, &children, &count) == 0)
-        return 0;
+        if (XQueryTree (d, w, &root, &parent, &children, &count) == 0)
+            return 0;
 
-    int total = (int) count;
+        int total = (int) count;
 
-    for (unsigned int i = 0; i < count; ++i)
-        total += countBelow (d, children[i]);
+        for (unsigned int i = 0; i < count; ++i)
+            total += countBelow (d, children[i]);
 
-    if (children != nullptr)
-        XFree (children);
+        if (children != nullptr)
+            XFree (children);
 
-    return total;
-}
+        return total;
+    }
 
-bool isViewable (Display* d, Window w)
-{
-    XWindowAttributes attributes {};
-    return XGetWindowAttributes (d, w, &attributes) != 0 && attributes.map_state == IsViewable;
-}
+    bool isViewable (Display* d, Window w)
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (d, w, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
 
-bool hasXTest (Display* d)
-{
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    return XTestQueryExtension (d, &eventBase, &errorBase, &major, &minor) != 0;
-}
+    bool hasXTest (Display* d)
+    {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        return XTestQueryExtension (d, &eventBase, &errorBase, &major, &minor) != 0;
+    }
 
-void sendKey (Display* d, KeyCode code, bool down)
-{
-    XTestFakeKeyEvent (d, code, down ? True : False, CurrentTime);
-}
+    void sendKey (Display* d, KeyCode code, bool down)
+    {
+        XTestFakeKeyEvent (d, code, down ? True : False, CurrentTime);
+    }
 } // namespace
 
 bool available()
@@ -105,9 +105,7 @@ void prepare()
     // handler would end the process at the first one.
     XSetErrorHandler (ignoreError);
 
-    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
-                              "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL",
-                              "_NET_WM_STATE_SKIP_TASKBAR" })
+    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE_SKIP_TASKBAR" })
         XInternAtom (d, name, False);
 
     XSync (d, False);
@@ -184,8 +182,7 @@ juce::Image captureScreen (juce::Rectangle<int> area)
         return {};
 
     XSync (d, False);
-    auto* shot = XGetImage (d, DefaultRootWindow (d), area.getX(), area.getY(), (unsigned int) area.getWidth(),
-                            (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
+    auto* shot = XGetImage (d, DefaultRootWindow (d), area.getX(), area.getY(), (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
 
     if (shot == nullptr)
         return {};
@@ -196,8 +193,7 @@ juce::Image captureScreen (juce::Rectangle<int> area)
         for (int x = 0; x < area.getWidth(); ++x)
         {
             const auto p = XGetPixel (shot, x, y);
-            image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((p & shot->red_mask) >> 16), (juce::uint8) ((p & shot->green_mask) >> 8),
-                                                  (juce::uint8) (p & shot->blue_mask)));
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((p & shot->red_mask) >> 16), (juce::uint8) ((p & shot->green_mask) >> 8), (juce::uint8) (p & shot->blue_mask)));
         }
 
     XDestroyImage (shot);

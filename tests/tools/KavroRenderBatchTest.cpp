@@ -58,8 +58,7 @@ protected:
         {
             std::vector<float> signal (buffer.getReadPointer (c), buffer.getReadPointer (c) + buffer.getNumSamples());
             signal.resize (signal.size() + TruePeakDetector::numTaps - 1, 0.0f);
-            peak = std::max ({ peak, oracleMaxAbs (interpolatedValues (signal), 0, signal.size()),
-                               (double) buffer.getMagnitude (c, 0, buffer.getNumSamples()) });
+            peak = std::max ({ peak, oracleMaxAbs (interpolatedValues (signal), 0, signal.size()), (double) buffer.getMagnitude (c, 0, buffer.getNumSamples()) });
         }
 
         return toDb ((float) peak);
@@ -78,7 +77,8 @@ protected:
         const auto channels = (unsigned) reader->numChannels;
         std::unique_ptr<ebur128_state, void (*) (ebur128_state*)> state (
             ebur128_init (channels, (unsigned long) reader->sampleRate, EBUR128_MODE_I),
-            [] (ebur128_state* st) { ebur128_destroy (&st); });
+            [] (ebur128_state* st)
+            { ebur128_destroy (&st); });
         juce::AudioBuffer<float> buffer ((int) channels, (int) reader->lengthInSamples);
         reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
         std::vector<float> frames (channels * (size_t) buffer.getNumSamples());

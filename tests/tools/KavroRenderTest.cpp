@@ -129,8 +129,7 @@ TEST_F (KavroRender, KeepsFormatAndDepthUnlessAskedForFloat)
         int expectBits;
     };
 
-    for (const auto& c : { Case { "wav", 16, false, 16 }, Case { "wav", 24, false, 24 }, Case { "flac", 24, false, 24 },
-                           Case { "aiff", 16, false, 16 }, Case { "flac", 16, true, 32 } })
+    for (const auto& c : { Case { "wav", 16, false, 16 }, Case { "wav", 24, false, 24 }, Case { "flac", 24, false, 24 }, Case { "aiff", 16, false, 16 }, Case { "flac", 16, true, 32 } })
     {
         SCOPED_TRACE (juce::String (c.extension) + " " + juce::String (c.bits));
         const juce::String in = juce::String ("in.") + c.extension;
@@ -395,9 +394,7 @@ TEST_F (KavroRender, UnityIsBitTransparent)
 
     std::mt19937 random (7);
 
-    for (const auto& c : { Case { "wav", 16, false }, Case { "wav", 24, false }, Case { "wav", 32, false },
-                           Case { "aiff", 16, false }, Case { "aiff", 24, false }, Case { "flac", 16, false },
-                           Case { "flac", 24, false }, Case { "wav", 32, true } })
+    for (const auto& c : { Case { "wav", 16, false }, Case { "wav", 24, false }, Case { "wav", 32, false }, Case { "aiff", 16, false }, Case { "aiff", 24, false }, Case { "flac", 16, false }, Case { "flac", 24, false }, Case { "wav", 32, true } })
     {
         SCOPED_TRACE (juce::String (c.extension) + " " + juce::String (c.bits) + (c.floatData ? " float" : ""));
 
@@ -411,7 +408,8 @@ TEST_F (KavroRender, UnityIsBitTransparent)
         {
             for (int i = 0; i < length; ++i)
             {
-                const juce::int64 v = i < 200 ? top - i : i < 400 ? -top - 1 + (i - 200) : (juce::int64) (random() % (2 * (juce::uint64) top + 1)) - top;
+                const juce::int64 v = i < 200 ? top - i : i < 400 ? -top - 1 + (i - 200)
+                                                                  : (juce::int64) (random() % (2 * (juce::uint64) top + 1)) - top;
                 channel[(size_t) i] = c.floatData ? 0 : (int) (v * (juce::int64 { 1 } << shift));
             }
         }

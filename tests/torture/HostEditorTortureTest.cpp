@@ -26,7 +26,9 @@ constexpr int cycles = 50;
 class AudioThread
 {
 public:
-    explicit AudioThread (juce::AudioPluginInstance& p) : plugin (p), thread ([this] { run(); }) {}
+    explicit AudioThread (juce::AudioPluginInstance& p)
+        : plugin (p), thread ([this]
+                              { run(); }) {}
 
     ~AudioThread() { stopAndJoin(); }
 
@@ -115,7 +117,8 @@ TEST_P (HostEditorTorture, EditorOpensAndClosesFiftyTimesWhileAudioRuns)
             editor->setTopLeftPosition (10 + cycle, 10 + cycle);
             editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
             editor->setVisible (true);
-            ASSERT_TRUE (testsupport::pumpUntil (5000, [&] { return editor->isShowing(); }));
+            ASSERT_TRUE (testsupport::pumpUntil (5000, [&]
+                                                 { return editor->isShowing(); }));
 
             // Long enough for the plug-in to paint and for its meter timer to tick a few times.
             const auto size = sizes[cycle % (int) std::size (sizes)];
@@ -152,5 +155,5 @@ TEST_P (HostEditorTorture, EditorOpensAndClosesFiftyTimesWhileAudioRuns)
     EXPECT_EQ (signal[1][511], (float) (-0.25 * testsupport::decibelsToGain (-6.0)));
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, HostEditorTorture, ::testing::ValuesIn (builtFormats()),
-                          [] (const auto& test) { return std::string (test.param.label); });
+INSTANTIATE_TEST_SUITE_P (Formats, HostEditorTorture, ::testing::ValuesIn (builtFormats()), [] (const auto& test)
+                          { return std::string (test.param.label); });

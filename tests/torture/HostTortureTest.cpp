@@ -50,7 +50,7 @@ std::pair<const void*, const void*> bundleLibraryRange (const juce::File& bundle
     } search { bundle };
 
     dl_iterate_phdr ([] (dl_phdr_info* info, std::size_t, void* data) -> int
-    {
+                     {
         auto& s = *static_cast<Search*> (data);
 
         if (info->dlpi_name == nullptr || info->dlpi_name[0] != '/' || ! juce::File (info->dlpi_name).isAChildOf (s.bundle))
@@ -67,8 +67,8 @@ std::pair<const void*, const void*> bundleLibraryRange (const juce::File& bundle
             }
         }
 
-        return 0;
-    }, &search);
+        return 0; },
+                     &search);
 
     if (search.high == 0)
         return {};
@@ -141,7 +141,7 @@ TEST_P (HostTorture, SixteenInstancesUnderChangingBlocksRatesAutomationAndStateR
 
     // The host's own thread saving and restoring sessions while the audio runs.
     std::thread host ([&]
-    {
+                      {
         std::minstd_rand random (3);
         juce::MemoryBlock saved;
 
@@ -153,8 +153,7 @@ TEST_P (HostTorture, SixteenInstancesUnderChangingBlocksRatesAutomationAndStateR
             ++restores;
         }
 
-        ++finished;
-    });
+        ++finished; });
 
     // The audio thread; this one is the message thread, which the framework's hosting needs
     // for state calls (VST3 takes the message manager's lock), so it keeps pumping.
@@ -162,7 +161,7 @@ TEST_P (HostTorture, SixteenInstancesUnderChangingBlocksRatesAutomationAndStateR
     bool finite = true;
 
     std::thread audio ([&]
-    {
+                       {
         std::minstd_rand random (11);
         std::uniform_int_distribution<int> sizes (1, largestBlock);
         std::uniform_real_distribution<float> unit (0.0f, 1.0f);
@@ -226,8 +225,7 @@ TEST_P (HostTorture, SixteenInstancesUnderChangingBlocksRatesAutomationAndStateR
             }
         }
 
-        ++finished;
-    });
+        ++finished; });
 
     const auto endTime = juce::Time::getMillisecondCounterHiRes() + tortureSeconds() * 1000.0;
 
@@ -328,5 +326,5 @@ TEST (HostTortureLv2, PlayingNeitherCallsTheHeapNorWaitsOnALock)
     AllocationCounter::clear();
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, HostTorture, ::testing::ValuesIn (builtFormats()),
-                          [] (const auto& test) { return std::string (test.param.label); });
+INSTANTIATE_TEST_SUITE_P (Formats, HostTorture, ::testing::ValuesIn (builtFormats()), [] (const auto& test)
+                          { return std::string (test.param.label); });

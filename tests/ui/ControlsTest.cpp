@@ -73,7 +73,8 @@ TEST_F (Controls, KnobIsAnInvisibleRotarySliderWithoutTextBox)
     knob.setRange (0.0, 1.0);
     knob.setValue (0.7);
     Render r (60, 60, 1.0f);
-    r.draw ([&] (juce::Graphics& g) { knob.paintEntireComponent (g, false); });
+    r.draw ([&] (juce::Graphics& g)
+            { knob.paintEntireComponent (g, false); });
     knob.setLookAndFeel (nullptr);
     EXPECT_EQ (countDifferent (r.image, r.image.getBounds(), juce::Colour (0x00000000u), 0), 0);
 
@@ -91,7 +92,7 @@ TEST_F (Controls, AltClickSetsTheResetValueAndSkipsTheDrag)
     t.knob.mouseDown (mouseEvent (t.knob, centre, altLeft, centre));
     EXPECT_EQ (t.knob.getValue(), 0.0);
     EXPECT_EQ (counter.changes, 1); // sent synchronously
-    EXPECT_EQ (counter.starts, 0);  // the framework's press handling was skipped
+    EXPECT_EQ (counter.starts, 0); // the framework's press handling was skipped
 
     // A drag after the Alt press moves nothing.
     t.knob.mouseDrag (mouseEvent (t.knob, centre + juce::Point<float> (100, 0), altLeft, centre, 1, true));
@@ -204,7 +205,8 @@ TEST_F (Controls, DoubleClickCallsTheCallbackInsteadOfTheReturnValue)
     t.knob.setValue (5.0, juce::dontSendNotification);
 
     int calls = 0;
-    t.knob.onDoubleClick = [&] { ++calls; };
+    t.knob.onDoubleClick = [&]
+    { ++calls; };
     t.knob.mouseDoubleClick (mouseEvent (t.knob, centre, leftButton, centre, 2));
     EXPECT_EQ (calls, 1);
     EXPECT_EQ (t.knob.getValue(), 5.0);
@@ -233,7 +235,8 @@ TEST_F (Controls, DoubleClickCallbackMayDestroyTheKnob)
     auto knob = std::make_unique<Knob>();
     knob->setBounds (0, 0, 60, 60);
     bool called = false;
-    knob->onDoubleClick = [&] { knob.reset(); called = true; };
+    knob->onDoubleClick = [&]
+    { knob.reset(); called = true; };
     knob->mouseDoubleClick (mouseEvent (*knob, centre, leftButton, centre, 2));
     EXPECT_TRUE (called);
     EXPECT_EQ (knob, nullptr);
@@ -247,7 +250,8 @@ TEST_F (Controls, ClickZoneShowsAPointingHandAndFiresNothingOffScreen)
     ui::ClickZone zone;
     zone.setBounds (0, 0, 100, 40);
     int clicks = 0;
-    zone.onClick = [&] { ++clicks; };
+    zone.onClick = [&]
+    { ++clicks; };
 
     EXPECT_EQ (zone.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
     EXPECT_FALSE (zone.isOpaque());
@@ -268,7 +272,8 @@ TEST_F (ClickZoneOnScreen, FiresOnReleaseInsideWithAnyButton)
     zone.setBounds (50, 50, 100, 40);
     window.addAndMakeVisible (zone);
     int clicks = 0;
-    zone.onClick = [&] { ++clicks; };
+    zone.onClick = [&]
+    { ++clicks; };
 
     const juce::Point<float> inside (50, 20);
 
@@ -313,7 +318,8 @@ TEST_F (ClickZoneOnScreen, FiresOnReleaseInsideWithAnyButton)
     auto owned = std::make_unique<ui::ClickZone>();
     owned->setBounds (0, 0, 40, 40);
     window.addAndMakeVisible (*owned);
-    owned->onClick = [&] { owned.reset(); };
+    owned->onClick = [&]
+    { owned.reset(); };
     owned->mouseUp (mouseEvent (*owned, { 5, 5 }, {}, { 5, 5 }));
     EXPECT_EQ (owned, nullptr);
 }
@@ -329,7 +335,8 @@ TEST_F (Controls, ClickZoneAndMeterHitPaintNothing)
         c->setBounds (0, 0, 40, 40);
         c->setLookAndFeel (&lf);
         Render r (40, 40, 1.0f);
-        r.draw ([&] (juce::Graphics& g) { c->paintEntireComponent (g, false); });
+        r.draw ([&] (juce::Graphics& g)
+                { c->paintEntireComponent (g, false); });
         c->setLookAndFeel (nullptr);
         EXPECT_EQ (countDifferent (r.image, r.image.getBounds(), juce::Colour (0x00000000u), 0), 0);
         EXPECT_FALSE (c->isOpaque());
@@ -349,7 +356,8 @@ TEST_F (Controls, MeterHitFiresOnThePressWithAnyButtonOrModifier)
     MeterHit hit;
     hit.setBounds (0, 0, 20, 100);
     int clicks = 0;
-    hit.onClick = [&] { ++clicks; };
+    hit.onClick = [&]
+    { ++clicks; };
     const juce::Point<float> p (10, 50);
 
     hit.mouseDown (mouseEvent (hit, p, leftButton, p));
@@ -362,10 +370,7 @@ TEST_F (Controls, MeterHitFiresOnThePressWithAnyButtonOrModifier)
     hit.mouseDown (mouseEvent (hit, p, rightButton, p));
     EXPECT_EQ (clicks, 2);
 
-    hit.mouseDown (mouseEvent (hit, p,
-                               juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier
-                                                   | juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier),
-                               p));
+    hit.mouseDown (mouseEvent (hit, p, juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier), p));
     EXPECT_EQ (clicks, 3);
 
     hit.onClick = nullptr;
@@ -389,8 +394,10 @@ TEST_F (Controls, ZonesAnswerSpaceAndReturnOnlyAndTakeNoFocusOnAClick)
     ui::ClickZone zone;
     MeterHit meter;
     int zoneClicks = 0, meterClicks = 0;
-    zone.onClick = [&] { ++zoneClicks; };
-    meter.onClick = [&] { ++meterClicks; };
+    zone.onClick = [&]
+    { ++zoneClicks; };
+    meter.onClick = [&]
+    { ++meterClicks; };
 
     for (juce::Component* c : { (juce::Component*) &zone, (juce::Component*) &meter })
     {

@@ -33,7 +33,8 @@ struct Dial
 Render render (const Dial& d, const juce::String& saveAs = {})
 {
     Render r (100, 100, S, margin);
-    r.draw ([&] (juce::Graphics& g) { drawDial (g, d.bounds, d.proportion, arcColour, d.mark, d.alpha, d.large); });
+    r.draw ([&] (juce::Graphics& g)
+            { drawDial (g, d.bounds, d.proportion, arcColour, d.mark, d.alpha, d.large); });
 
     if (saveAs.isNotEmpty())
         r.save (saveAs);
@@ -69,9 +70,9 @@ TEST_F (DrawDial, CentredMarkAtTheValueShowsTrackDotBodyAndPointerButNoValueArc)
     EXPECT_TRUE (colourNear (pixel (r, at (cx, cy, pi * 1.5f, R + 2.0f)), track, 1)); // inside T/2 = 2.25
     EXPECT_EQ (pixel (r, at (cx, cy, pi * 1.5f, R + 2.6f)).getAlpha(), 0);
     EXPECT_EQ (pixel (r, at (cx, cy, pi * 1.5f, R - 2.6f)).getAlpha(), 0);
-    EXPECT_EQ (pixel (r, at (cx, cy, pi, R)).getAlpha(), 0);               // 6 o'clock gap
-    EXPECT_EQ (pixel (r, at (cx, cy, pi * 1.15f, R)).getAlpha(), 0);       // beyond the rounded start cap
-    EXPECT_GT (pixel (r, at (cx, cy, start - 0.03f, R)).getAlpha(), 200);  // the start cap itself
+    EXPECT_EQ (pixel (r, at (cx, cy, pi, R)).getAlpha(), 0); // 6 o'clock gap
+    EXPECT_EQ (pixel (r, at (cx, cy, pi * 1.15f, R)).getAlpha(), 0); // beyond the rounded start cap
+    EXPECT_GT (pixel (r, at (cx, cy, start - 0.03f, R)).getAlpha(), 200); // the start cap itself
 
     // No value arc anywhere: all round the ring, track (or the mark dot at the top).
     for (float angle = start + 0.02f; angle < end - 0.02f; angle += 0.01f)
@@ -129,10 +130,10 @@ TEST_F (DrawDial, ValueArcRunsFromTheMarkTowardsTheValue)
     // Proportion 1: arc from 12 o'clock clockwise to 4:30; pointer towards 4:30.
     {
         const auto r = render ({ 1.0f }, "dial_p100_mark050");
-        EXPECT_TRUE (colourNear (pixel (r, at (cx, cy, pi * 2.5f, R)), arcColour, 1));      // 3 o'clock
+        EXPECT_TRUE (colourNear (pixel (r, at (cx, cy, pi * 2.5f, R)), arcColour, 1)); // 3 o'clock
         EXPECT_TRUE (colourNear (pixel (r, at (cx, cy, end - 0.05f, R)), arcColour, 1));
-        EXPECT_TRUE (colourNear (pixel (r, at (cx, cy, pi * 1.5f, R)), track, 1));          // 9 o'clock
-        EXPECT_TRUE (colourNear (r.at (50, 2), role (ColourRole::rotulos), 1));            // mark dot on top
+        EXPECT_TRUE (colourNear (pixel (r, at (cx, cy, pi * 1.5f, R)), track, 1)); // 9 o'clock
+        EXPECT_TRUE (colourNear (r.at (50, 2), role (ColourRole::rotulos), 1)); // mark dot on top
         EXPECT_TRUE (colourNear (pixel (r, at (cx, cy, end, 20)), role (ColourRole::texto), 1));
     }
 

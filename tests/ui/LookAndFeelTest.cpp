@@ -32,10 +32,9 @@ struct ButtonUnderTest
     {
         Render r ((float) button.getWidth(), (float) button.getHeight(), S);
         r.draw ([&] (juce::Graphics& g)
-        {
+                {
             lf.drawButtonBackground (g, button, button.findColour (juce::TextButton::buttonColourId), highlighted, down);
-            lf.drawButtonText (g, button, highlighted, down);
-        });
+            lf.drawButtonText (g, button, highlighted, down); });
         return r;
     }
 
@@ -77,8 +76,11 @@ TEST_F (LookAndFeel, ColourTableHoldsTheTwentyFourEntriesOfThePalette)
         std::function<juce::Colour (const Palette&)> colour;
     };
 
-    auto from = [] (ColourRole r) { return [r] (const Palette& p) { return p[r]; }; };
-    auto transparent = [] (const Palette&) { return juce::Colour (0x00000000u); };
+    auto from = [] (ColourRole r)
+    { return [r] (const Palette& p)
+      { return p[r]; }; };
+    auto transparent = [] (const Palette&)
+    { return juce::Colour (0x00000000u); };
 
     const std::vector<Entry> entries {
         { juce::ResizableWindow::backgroundColourId, 0x1005700, from (ColourRole::fondo) },
@@ -98,7 +100,8 @@ TEST_F (LookAndFeel, ColourTableHoldsTheTwentyFourEntriesOfThePalette)
         { juce::TextEditor::outlineColourId, 0x1000205, transparent },
         { juce::TextEditor::focusedOutlineColourId, 0x1000206, from (ColourRole::acento) },
         { juce::CaretComponent::caretColourId, 0x1000204, from (ColourRole::acento) },
-        { juce::ScrollBar::thumbColourId, 0x1000400, [] (const Palette& p) { return p[ColourRole::placa].brighter (0.2f); } },
+        { juce::ScrollBar::thumbColourId, 0x1000400, [] (const Palette& p)
+          { return p[ColourRole::placa].brighter (0.2f); } },
         { juce::TooltipWindow::backgroundColourId, 0x1001b00, from (ColourRole::placa) },
         { juce::TooltipWindow::textColourId, 0x1001c00, from (ColourRole::texto) },
         { juce::AlertWindow::backgroundColourId, 0x1001800, from (ColourRole::panel) },
@@ -145,11 +148,7 @@ TEST_F (LookAndFeel, EveryOtherColourKeepsTheStockValue)
     ui::tema::setPalette (distinctPalette());
     lf.applyPalette();
 
-    for (const int id : { (int) juce::Slider::thumbColourId, (int) juce::Slider::trackColourId,
-                          (int) juce::Slider::rotarySliderFillColourId, (int) juce::ListBox::backgroundColourId,
-                          (int) juce::TextButton::buttonOnColourId, (int) juce::ToggleButton::tickColourId,
-                          (int) juce::ScrollBar::trackColourId, (int) juce::Label::backgroundColourId,
-                          (int) juce::ComboBox::buttonColourId, (int) juce::DocumentWindow::textColourId })
+    for (const int id : { (int) juce::Slider::thumbColourId, (int) juce::Slider::trackColourId, (int) juce::Slider::rotarySliderFillColourId, (int) juce::ListBox::backgroundColourId, (int) juce::TextButton::buttonOnColourId, (int) juce::ToggleButton::tickColourId, (int) juce::ScrollBar::trackColourId, (int) juce::Label::backgroundColourId, (int) juce::ComboBox::buttonColourId, (int) juce::DocumentWindow::textColourId })
     {
         SCOPED_TRACE (juce::String::toHexString (id).toStdString());
         EXPECT_EQ (lf.findColour (id).getARGB(), stock.findColour (id).getARGB());
@@ -187,9 +186,7 @@ TEST_F (LookAndFeel, TextButtonFontIsFifteenForOneNonLetterElseEleven)
         float height;
     };
 
-    for (const auto& c : { Case { "?", 15.0f }, Case { "+", 15.0f }, Case { "1", 15.0f }, Case { "A", 11.0f },
-                           Case { "x", 11.0f }, Case { "MONO", 11.0f }, Case { "\xc3\x98 L", 11.0f }, Case { "", 11.0f },
-                           Case { "??", 11.0f } })
+    for (const auto& c : { Case { "?", 15.0f }, Case { "+", 15.0f }, Case { "1", 15.0f }, Case { "A", 11.0f }, Case { "x", 11.0f }, Case { "MONO", 11.0f }, Case { "\xc3\x98 L", 11.0f }, Case { "", 11.0f }, Case { "??", 11.0f } })
     {
         SCOPED_TRACE (c.caption);
         juce::TextButton b (juce::String (juce::CharPointer_UTF8 (c.caption)));
@@ -232,7 +229,8 @@ TEST_F (LookAndFeel, ComboBoxTextSitsInsideAndArrowIsATriangleTwelveFromTheRight
     EXPECT_EQ (label.getFont().getTypefaceStyle(), "Bold");
 
     Render r (100, 24, S);
-    r.draw ([&] (juce::Graphics& g) { lf.drawComboBox (g, 100, 24, false, 0, 0, 100, 24, box); });
+    r.draw ([&] (juce::Graphics& g)
+            { lf.drawComboBox (g, 100, 24, false, 0, 0, 100, 24, box); });
     r.save ("combobox_100x24");
 
     const auto placa = role (ColourRole::placa);
@@ -242,7 +240,7 @@ TEST_F (LookAndFeel, ComboBoxTextSitsInsideAndArrowIsATriangleTwelveFromTheRight
     EXPECT_TRUE (colourNear (r.at (50, 12), placa, 0));
     EXPECT_TRUE (colourNear (r.at (1.5f, 12), placa, 0)); // left edge, no outline
     EXPECT_TRUE (colourNear (r.at (50, 1.2f), placa, 0)); // top edge
-    EXPECT_EQ (r.at (0.5f, 12).getAlpha(), 0);            // outside the plate
+    EXPECT_EQ (r.at (0.5f, 12).getAlpha(), 0); // outside the plate
     EXPECT_EQ (r.at (99.5f, 12).getAlpha(), 0);
     EXPECT_EQ (r.at (1.1f, 1.1f).getAlpha(), 0); // rounded corner
 
@@ -251,10 +249,10 @@ TEST_F (LookAndFeel, ComboBoxTextSitsInsideAndArrowIsATriangleTwelveFromTheRight
     EXPECT_TRUE (colourNear (r.at (85, 10.2f), rotulos, 0));
     EXPECT_TRUE (colourNear (r.at (91, 10.2f), rotulos, 0));
     EXPECT_TRUE (colourNear (r.at (88, 14.5f), rotulos, 40)); // near the tip, partly covered
-    EXPECT_TRUE (colourNear (r.at (88, 9.7f), placa, 0));     // above the top edge
-    EXPECT_TRUE (colourNear (r.at (88, 15.3f), placa, 0));    // below the tip
-    EXPECT_TRUE (colourNear (r.at (83.7f, 11), placa, 0));    // left of the left corner
-    EXPECT_TRUE (colourNear (r.at (92.3f, 11), placa, 0));    // right of the right corner
+    EXPECT_TRUE (colourNear (r.at (88, 9.7f), placa, 0)); // above the top edge
+    EXPECT_TRUE (colourNear (r.at (88, 15.3f), placa, 0)); // below the tip
+    EXPECT_TRUE (colourNear (r.at (83.7f, 11), placa, 0)); // left of the left corner
+    EXPECT_TRUE (colourNear (r.at (92.3f, 11), placa, 0)); // right of the right corner
 
     const auto arrow = differingBounds (r.image, region (r, 4, 4, 92, 16), placa, 0);
     EXPECT_EQ (arrow.getX(), (int) (84 * S));
@@ -265,7 +263,8 @@ TEST_F (LookAndFeel, ComboBoxTextSitsInsideAndArrowIsATriangleTwelveFromTheRight
     // Colours come from the palette at the call, not from the table.
     ui::tema::setPalette (distinctPalette());
     Render live (100, 24, S);
-    live.draw ([&] (juce::Graphics& g) { lf.drawComboBox (g, 100, 24, false, 0, 0, 100, 24, box); });
+    live.draw ([&] (juce::Graphics& g)
+               { lf.drawComboBox (g, 100, 24, false, 0, 0, 100, 24, box); });
     EXPECT_TRUE (colourNear (live.at (50, 12), distinctPalette()[ColourRole::placa], 0));
     EXPECT_TRUE (colourNear (live.at (88, 11), distinctPalette()[ColourRole::rotulos], 0));
 }
@@ -305,7 +304,7 @@ TEST_F (LookAndFeel, StatusButtonOnHasTintedFillAccentOutlineAccentDotAndFullCap
     EXPECT_TRUE (colourNear (r.at (x0 + 1.0f, 12.0f), acento, 1));
     EXPECT_TRUE (colourNear (r.at (x0 + 3.0f, 9.6f), acento, 40));
     EXPECT_TRUE (colourNear (r.at (x0 - 0.6f, 12.0f), fill, 1)); // left of the dot
-    EXPECT_TRUE (colourNear (r.at (x0 + 3.0f, 8.5f), fill, 1));  // above the dot
+    EXPECT_TRUE (colourNear (r.at (x0 + 3.0f, 8.5f), fill, 1)); // above the dot
 
     // Caption in full texto, starting at tx = x0 + 12.
     const int tx = (int) (x0 + 12.0f);
@@ -471,7 +470,8 @@ TEST_F (LookAndFeel, ButtonDrawingIsWiredIntoTheFrameworksTextButton)
     button.setLookAndFeel (&lf);
 
     Render r (80, 24, S);
-    r.draw ([&] (juce::Graphics& g) { button.paintEntireComponent (g, false); });
+    r.draw ([&] (juce::Graphics& g)
+            { button.paintEntireComponent (g, false); });
     button.setLookAndFeel (nullptr);
     r.save ("button_painted_by_framework");
 
@@ -497,7 +497,8 @@ TEST_F (LookAndFeel, ButtonDrawingReadsTheLivePaletteNotTheTable)
 TEST_F (LookAndFeel, TooltipFillsPlacaAndWritesTextoInsideTheInsetBox)
 {
     Render r (200, 40, S);
-    r.draw ([&] (juce::Graphics& g) { lf.drawTooltip (g, "Drag to change the trim", 200, 40); });
+    r.draw ([&] (juce::Graphics& g)
+            { lf.drawTooltip (g, "Drag to change the trim", 200, 40); });
     r.save ("tooltip_200x40");
 
     const auto placa = role (ColourRole::placa);
@@ -522,9 +523,7 @@ TEST_F (LookAndFeel, LongTooltipWrapsOntoAtMostFourLines)
 {
     Render r (120, 80, S);
     r.draw ([&] (juce::Graphics& g)
-    {
-        lf.drawTooltip (g, "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen", 120, 80);
-    });
+            { lf.drawTooltip (g, "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen", 120, 80); });
     r.save ("tooltip_wrapped");
 
     const auto ink = differingBounds (r.image, r.image.getBounds(), role (ColourRole::placa), 24);
@@ -535,6 +534,7 @@ TEST_F (LookAndFeel, LongTooltipWrapsOntoAtMostFourLines)
 TEST_F (LookAndFeel, TooltipNarrowerThanSixteenHasNoTextBox)
 {
     Render r (12, 40, S);
-    r.draw ([&] (juce::Graphics& g) { lf.drawTooltip (g, "Tip", 12, 40); });
+    r.draw ([&] (juce::Graphics& g)
+            { lf.drawTooltip (g, "Tip", 12, 40); });
     EXPECT_EQ (countDifferent (r.image, r.image.getBounds(), role (ColourRole::placa), 0), 0);
 }

@@ -16,7 +16,8 @@ using namespace uitest;
 namespace
 {
 /** A component with a tooltip, as the editor's controls are. */
-struct Tipped : juce::Component, juce::SettableTooltipClient
+struct Tipped : juce::Component
+    , juce::SettableTooltipClient
 {
     explicit Tipped (const juce::String& tip, const juce::String& id = {}, const juce::String& name = {})
         : juce::Component (name)
@@ -45,7 +46,8 @@ protected:
 
 TEST_F (Tips, WindowIsAnInvisibleChildOfItsParent)
 {
-    ui::TipsWindow tips (&editor, [] { return true; });
+    ui::TipsWindow tips (&editor, []
+                         { return true; });
     EXPECT_EQ (tips.getParentComponent(), &editor);
     EXPECT_FALSE (tips.isVisible());
     EXPECT_FALSE (tips.isOnDesktop());
@@ -55,7 +57,8 @@ TEST_F (Tips, WindowIsAnInvisibleChildOfItsParent)
 
 TEST_F (Tips, FilterOnGivesTheFrameworksAnswer)
 {
-    ui::TipsWindow tips (&editor, [] { return true; });
+    ui::TipsWindow tips (&editor, []
+                         { return true; });
     Tipped knob ("Trim"), button ("Tips", "turquesa.tips");
     juce::Component noClient;
 
@@ -67,12 +70,13 @@ TEST_F (Tips, FilterOffHidesEveryTipButTheTipsButtons)
 {
     bool on = false;
     int asked = 0;
-    ui::TipsWindow tips (&editor, [&] { ++asked; return on; });
+    ui::TipsWindow tips (&editor, [&]
+                         { ++asked; return on; });
 
     Tipped knob ("Trim");
     Tipped tipsButton ("Tips on / off", "turquesa.tips");
     Tipped namedLikeIt ("Named", "other", "turquesa.tips"); // the name does not count
-    Tipped wrongCase ("Case", "Turquesa.Tips");              // the ID is compared with its case
+    Tipped wrongCase ("Case", "Turquesa.Tips"); // the ID is compared with its case
     Tipped longer ("Longer", "turquesa.tips2");
 
     EXPECT_EQ (tips.getTipFor (knob), "");
@@ -90,12 +94,14 @@ TEST_F (Tips, FilterOffHidesEveryTipButTheTipsButtons)
 TEST_F (Tips, EditorsFilterFollowsTheTipsSettingInEveryWindowAtOnce)
 {
     auto& settings = UserSettings::instance();
-    auto filter = [&settings] { return settings.tipsEnabled(); };
+    auto filter = [&settings]
+    { return settings.tipsEnabled(); };
     juce::Component otherEditor;
     ui::TipsWindow a (&editor, filter), b (&otherEditor, filter);
 
     int lookups = 0;
-    ui::TipsWindow counting (&editor, [&] { ++lookups; return settings.tipsEnabled(); });
+    ui::TipsWindow counting (&editor, [&]
+                             { ++lookups; return settings.tipsEnabled(); });
     Tipped knob ("Trim");
 
     ASSERT_TRUE (settings.tipsEnabled());
@@ -130,7 +136,8 @@ protected:
         tipsButton.setBounds (200, 20, 80, 30);
         window.addAndMakeVisible (knob);
         window.addAndMakeVisible (tipsButton);
-        tips = std::make_unique<ui::TipsWindow> (&window, [] { return UserSettings::instance().tipsEnabled(); });
+        tips = std::make_unique<ui::TipsWindow> (&window, []
+                                                 { return UserSettings::instance().tipsEnabled(); });
     }
 
     void TearDown() override
@@ -152,15 +159,24 @@ protected:
         {
             movePointerTo (target + juce::Point<int> (attempt % 2, 0));
 
-            if (pumpUntil (50, [&] { return source.getComponentUnderMouse() == &c; }))
+            if (pumpUntil (50, [&]
+                           { return source.getComponentUnderMouse() == &c; }))
                 return true;
         }
 
         return false;
     }
 
-    bool tipShows (int withinMs) { return pumpUntil (withinMs, [this] { return tips->isVisible(); }); }
-    bool tipHides (int withinMs) { return pumpUntil (withinMs, [this] { return ! tips->isVisible(); }); }
+    bool tipShows (int withinMs)
+    {
+        return pumpUntil (withinMs, [this]
+                          { return tips->isVisible(); });
+    }
+    bool tipHides (int withinMs)
+    {
+        return pumpUntil (withinMs, [this]
+                          { return ! tips->isVisible(); });
+    }
 
     ui::TurquesaLookAndFeel lf;
     Tipped knob { "Drag to change the trim" };
@@ -176,7 +192,7 @@ TEST_F (TipsOnScreen, TipsOnShowTheKnobsTipAfterTheDelay)
     const auto t0 = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (tipShows (2500));
     EXPECT_GE (juce::Time::getMillisecondCounter() - t0, 450u); // not before the delay
-    EXPECT_EQ (tips->getParentComponent(), &window);            // drawn inside the editor
+    EXPECT_EQ (tips->getParentComponent(), &window); // drawn inside the editor
 
     // Drawn by the look-and-feel: placa background.
     const auto snapshot = tips->createComponentSnapshot (tips->getLocalBounds());

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -111,7 +111,8 @@ std::vector<RenderResult> RenderBatch::measureAll() const
     measuring.saveState = BytePath();
     std::vector<RenderResult> measured (options.inputs.size());
 
-    forEachFile (measured.size(), [&] (size_t i) { measured[i] = RenderJob (measuring, options.inputs[i], {}, 0.0f).run(); });
+    forEachFile (measured.size(), [&] (size_t i)
+                 { measured[i] = RenderJob (measuring, options.inputs[i], {}, 0.0f).run(); });
     return measured;
 }
 
@@ -121,7 +122,7 @@ std::vector<RenderResult> RenderBatch::renderMeasured (const std::vector<RenderR
     std::vector<RenderResult> results (measured.size());
 
     forEachFile (results.size(), [&] (size_t i)
-    {
+                 {
         if (measured[i].error.isEmpty())
         {
             results[i] = render (i);
@@ -130,8 +131,7 @@ std::vector<RenderResult> RenderBatch::renderMeasured (const std::vector<RenderR
 
         // It failed in the first pass: nothing is written, and the report says so once.
         results[i] = measured[i];
-        results[i].output = options.outputFor (options.inputs[i]);
-    });
+        results[i].output = options.outputFor (options.inputs[i]); });
 
     return results;
 }
@@ -145,7 +145,8 @@ std::vector<RenderResult> RenderBatch::run()
         return toLoudness();
 
     std::vector<RenderResult> results (options.inputs.size());
-    forEachFile (results.size(), [&] (size_t i) { results[i] = runOne (options.inputs[i], {}, {}, nullptr); });
+    forEachFile (results.size(), [&] (size_t i)
+                 { results[i] = runOne (options.inputs[i], {}, {}, nullptr); });
     return results;
 }
 
@@ -161,10 +162,9 @@ std::vector<RenderResult> RenderBatch::toTruePeak()
             loudest = juce::jmax (loudest, decibels (m.truePeakMax));
 
     return renderMeasured (measured, [&] (size_t i)
-    {
+                           {
         const double from = options.sameGain ? loudest : decibels (measured[i].truePeakMax);
-        return renderToTarget (options.inputs[i], trimForTarget (from, *options.targetTruePeak), options.targetTruePeak, ! options.sameGain);
-    });
+        return renderToTarget (options.inputs[i], trimForTarget (from, *options.targetTruePeak), options.targetTruePeak, ! options.sameGain); });
 }
 
 std::vector<RenderResult> RenderBatch::toLoudness()
@@ -213,7 +213,7 @@ std::vector<RenderResult> RenderBatch::toLoudness()
     }
 
     return renderMeasured (measured, [&] (size_t i)
-    {
+                           {
         const bool byCeiling = ceilingTrims[i] < loudnessTrims[i];
         const auto wanted = juce::jmin (loudnessTrims[i], ceilingTrims[i]);
         const auto limit = [] (double t) { return (float) juce::jlimit ((double) Parameters::trim.minimum, (double) Parameters::trim.maximum, t); };
@@ -244,6 +244,5 @@ std::vector<RenderResult> RenderBatch::toLoudness()
                                  + " to reach the loudness target; the trim stops at " + formatTrimDb (trim);
         }
 
-        return result;
-    });
+        return result; });
 }

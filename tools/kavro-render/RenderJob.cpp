@@ -11,8 +11,8 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <future>
 #include <limits>
 #include <utility>
@@ -43,7 +43,9 @@ juce::String whyNotReplaceable (const BytePath& f)
     if (! where)
         return "no such folder";
 
-    struct stat s {};
+    struct stat s
+    {
+    };
 
     if (stat (where->c_str(), &s) != 0)
         return errno == ENOENT ? juce::String() : juce::String ("it cannot be examined");
@@ -222,7 +224,9 @@ juce::String RenderJob::setUpProcessor()
 
     if (const auto& file = options.loadState; ! file.isEmpty())
     {
-        struct stat s {};
+        struct stat s
+        {
+        };
 
         if (stat (file.c_str(), &s) != 0)
             return "cannot read state file " + quoted (file);
@@ -333,7 +337,9 @@ juce::String RenderJob::render (StagedFile* audio)
         return copyInput (*audio);
 
     // Closing writes the header, last; the file on disk must then hold all that was written.
-    struct stat onDisk {};
+    struct stat onDisk
+    {
+    };
     const bool closed = writer->close();
     return closed && fstat (audio->getDescriptor(), &onDisk) == 0 && audio->isComplete (onDisk.st_size)
                ? juce::String()
@@ -396,8 +402,7 @@ juce::String RenderJob::play (OutputMeter& meter, SoundFileWriter* writer)
                                          if (before.valid())
                                              before.wait();
 
-                                         meter.measure (channels.data(), got);
-                                     })
+                                         meter.measure (channels.data(), got); })
                              .share();
 
         if (writer != nullptr)

@@ -97,7 +97,8 @@ juce::String RenderOptions::usage()
            "  highest quality, which loses a little each time; --float keeps every bit of the\n"
            "  processed audio. A file whose header promises more than it holds, or that cannot\n"
            "  be decoded to its end, is refused with an error, never padded with silence.\n"
-           "\n"           "Report (text, in the plug-in's level texts, decimal comma; or --json):\n"
+           "\n"
+           "Report (text, in the plug-in's level texts, decimal comma; or --json):\n"
            "  per file: input and output paths, format, channels, sample rate, bits, frames,\n"
            "  the settings applied (with the target and the trim it chose), the true peak per\n"
            "  channel and the maximum in dBTP, the sample peak in dBFS, the loudness (ITU-R\n"
@@ -170,14 +171,46 @@ std::optional<RenderOptions> RenderOptions::parse (const std::vector<std::string
             return o;
         }
 
-        if (a == "--invL") { o.invL = true; continue; }
-        if (a == "--invR") { o.invR = true; continue; }
-        if (a == "--mono") { o.mono = true; continue; }
-        if (a == "--float") { o.floatOutput = true; continue; }
-        if (a == "--dither") { o.dither = true; continue; }
-        if (a == "--analyze") { o.analyzeOnly = true; continue; }
-        if (a == "--json") { o.json = true; continue; }
-        if (a == "--same-gain") { o.sameGain = true; continue; }
+        if (a == "--invL")
+        {
+            o.invL = true;
+            continue;
+        }
+        if (a == "--invR")
+        {
+            o.invR = true;
+            continue;
+        }
+        if (a == "--mono")
+        {
+            o.mono = true;
+            continue;
+        }
+        if (a == "--float")
+        {
+            o.floatOutput = true;
+            continue;
+        }
+        if (a == "--dither")
+        {
+            o.dither = true;
+            continue;
+        }
+        if (a == "--analyze")
+        {
+            o.analyzeOnly = true;
+            continue;
+        }
+        if (a == "--json")
+        {
+            o.json = true;
+            continue;
+        }
+        if (a == "--same-gain")
+        {
+            o.sameGain = true;
+            continue;
+        }
 
         if (a == "--trim" || a == "--balance" || a == "--block" || a == "--target-tp" || a == "--max-tp" || a == "--target-lufs"
             || a == "-j" || a == "--jobs")
@@ -252,10 +285,17 @@ std::optional<RenderOptions> RenderOptions::parse (const std::vector<std::string
 
             const auto file = BytePath::fromArgument (bytes[(size_t) i]);
 
-            if (a == "--load-state") o.loadState = file;
-            else if (a == "--save-state") o.saveState = file;
-            else if (a == "--out-dir") o.outDir = file;
-            else { o.output = file; outputGiven = true; }
+            if (a == "--load-state")
+                o.loadState = file;
+            else if (a == "--save-state")
+                o.saveState = file;
+            else if (a == "--out-dir")
+                o.outDir = file;
+            else
+            {
+                o.output = file;
+                outputGiven = true;
+            }
 
             continue;
         }

@@ -13,14 +13,14 @@
 struct RenderOptions
 {
     std::vector<BytePath> inputs;
-    BytePath output;      // one input: -o, or the second name of the short form
-    BytePath outDir;      // any number of inputs: outputs named after them in this folder
-    std::string suffix;   // added to each output's name in outDir
+    BytePath output; // one input: -o, or the second name of the short form
+    BytePath outDir; // any number of inputs: outputs named after them in this folder
+    std::string suffix; // added to each output's name in outDir
     std::optional<float> trim, balance;
     std::optional<bool> invL, invR, mono;
     std::optional<double> targetTruePeak; // dBTP
     std::optional<double> targetLoudness; // LUFS, integrated
-    std::optional<double> maxTruePeak;    // dBTP: the ceiling that goes with targetLoudness
+    std::optional<double> maxTruePeak; // dBTP: the ceiling that goes with targetLoudness
     bool sameGain = false;
     bool analyzeOnly = false;
     bool json = false;

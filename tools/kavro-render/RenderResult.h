@@ -37,7 +37,7 @@ struct RenderResult
     std::optional<double> targetTruePeak;
     std::optional<double> targetLoudness, maxTruePeak;
     juce::String trimSetBy; // with --target-lufs: which limit set the trim
-    juce::String warning;   // a file done, but not as asked
+    juce::String warning; // a file done, but not as asked
 
     // Levels of the output, linear (1.0 = 0 dB), per channel and the largest.
     std::array<float, 2> truePeak {};

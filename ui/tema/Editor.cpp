@@ -29,8 +29,7 @@ namespace
 
 //==============================================================================
 Editor::Editor (UserSettings& settingsToUse)
-    : settings (settingsToUse),
-      workingTheme (themeFromCurrent())
+    : settings (settingsToUse), workingTheme (themeFromCurrent())
 {
     const auto language = settings.language();
 
@@ -38,7 +37,8 @@ Editor::Editor (UserSettings& settingsToUse)
     {
         auto& swatch = swatches[static_cast<size_t> (i)];
         swatch.swatchColour = workingTheme.colours.colours[static_cast<size_t> (i)];
-        swatch.onClick = [this, i] { openPicker (i); };
+        swatch.onClick = [this, i]
+        { openPicker (i); };
         swatch.setMouseCursor (juce::MouseCursor::PointingHandCursor);
         addAndMakeVisible (swatch);
     }
@@ -58,9 +58,12 @@ Editor::Editor (UserSettings& settingsToUse)
 
     setSaveButtonColour();
 
-    saveButton.onClick = [this] { save(); };
-    cancelButton.onClick = [this] { cancel(); };
-    folderButton.onClick = [] { openThemesFolder(); };
+    saveButton.onClick = [this]
+    { save(); };
+    cancelButton.onClick = [this]
+    { cancel(); };
+    folderButton.onClick = []
+    { openThemesFolder(); };
 
     addAndMakeVisible (saveButton);
     addAndMakeVisible (cancelButton);
@@ -231,9 +234,9 @@ void Editor::paint (juce::Graphics& g)
     g.fillRoundedRectangle (panel.toFloat(), 6.0f);
 
     g.setColour (colour (ColourRole::placa));
-    g.drawRoundedRectangle ({ (float) panel.getX() + 0.5f, (float) panel.getY() + 0.5f,
-                              (float) juce::jmax (0, panel.getWidth() - 1), (float) juce::jmax (0, panel.getHeight() - 1) },
-                            6.0f, 1.0f);
+    g.drawRoundedRectangle ({ (float) panel.getX() + 0.5f, (float) panel.getY() + 0.5f, (float) juce::jmax (0, panel.getWidth() - 1), (float) juce::jmax (0, panel.getHeight() - 1) },
+                            6.0f,
+                            1.0f);
 
     g.setColour (colour (ColourRole::texto));
     g.setFont (boldFont (15.0f));
@@ -245,8 +248,7 @@ void Editor::paint (juce::Graphics& g)
     for (int i = 0; i < numColourRoles; ++i)
     {
         const auto swatch = swatches[static_cast<size_t> (i)].getBounds();
-        drawLeft (g, colourRoleLabel (allColourRoles[static_cast<size_t> (i)], settings.language()),
-                  { swatch.getRight() + 10, swatch.getY(), 140, swatch.getHeight() });
+        drawLeft (g, colourRoleLabel (allColourRoles[static_cast<size_t> (i)], settings.language()), { swatch.getRight() + 10, swatch.getY(), 140, swatch.getHeight() });
     }
 
     drawLeft (g, text (Text::themeNameCaption, language), juce::Rectangle<int> (20, 206, 80, 24) + origin);
@@ -278,8 +280,7 @@ void Editor::mouseDown (const juce::MouseEvent&)
 
 void Editor::mouseDrag (const juce::MouseEvent& e)
 {
-    dragShift = dragStart + juce::Point<int> (juce::roundToInt (e.position.x - e.mouseDownPosition.x),
-                                              juce::roundToInt (e.position.y - e.mouseDownPosition.y));
+    dragShift = dragStart + juce::Point<int> (juce::roundToInt (e.position.x - e.mouseDownPosition.x), juce::roundToInt (e.position.y - e.mouseDownPosition.y));
     resized();
     repaint();
 }

@@ -114,8 +114,8 @@ public:
 
     /** The colour picker of a swatch: reports every colour change through onColour while the
         user drags. No alpha slider: the colours it reports are opaque. */
-    class LivePicker : public juce::ColourSelector,
-                       public juce::ChangeListener
+    class LivePicker : public juce::ColourSelector
+        , public juce::ChangeListener
     {
     public:
         LivePicker();

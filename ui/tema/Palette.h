@@ -26,8 +26,14 @@ inline constexpr int numColourRoles = 8;
 
 /** Every role in ColourRole order. */
 inline constexpr std::array<ColourRole, numColourRoles> allColourRoles {
-    ColourRole::fondo, ColourRole::panel,  ColourRole::placa,   ColourRole::acento,
-    ColourRole::destacado, ColourRole::texto, ColourRole::rotulos, ColourRole::secundario
+    ColourRole::fondo,
+    ColourRole::panel,
+    ColourRole::placa,
+    ColourRole::acento,
+    ColourRole::destacado,
+    ColourRole::texto,
+    ColourRole::rotulos,
+    ColourRole::secundario
 };
 
 /** The role's key, as used for the attributes of theme files ("fondo" … "secundario"). */

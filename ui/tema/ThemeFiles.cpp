@@ -135,12 +135,12 @@ juce::File themeFileForName (const juce::String& typedName)
 bool isPlainThemeFileName (const juce::String& fileName)
 {
     return fileName.isNotEmpty()
-        && fileName == fileName.trim()
-        && ! fileName.containsAnyOf (illegalFileNameCharacters)
-        && ! containsControlCharacter (fileName)
-        && withoutTrailingDotsAndSpaces (fileName) == fileName
-        && static_cast<int> (fileName.getNumBytesAsUTF8()) <= maxFileNameBytes
-        && ! isReservedDeviceName (fileName);
+           && fileName == fileName.trim()
+           && ! fileName.containsAnyOf (illegalFileNameCharacters)
+           && ! containsControlCharacter (fileName)
+           && withoutTrailingDotsAndSpaces (fileName) == fileName
+           && static_cast<int> (fileName.getNumBytesAsUTF8()) <= maxFileNameBytes
+           && ! isReservedDeviceName (fileName);
 }
 
 bool parseThemeColour (const juce::String& text, juce::Colour& result)
@@ -345,19 +345,16 @@ juce::Array<juce::File> listThemeFiles()
     // A name that the restore check refuses (a comma, a leading space …) is not offered
     // either: chosen, it would apply now and be lost at the next start or cancel.
     files.removeIf ([] (const juce::File& f)
-    {
-        return ! f.getFileName().matchesWildcard (themeFilePattern, ! juce::File::areFileNamesCaseSensitive())
-            || ! isPlainThemeFileName (f.getFileName())
-            || ! f.existsAsFile();
-    });
+                    { return ! f.getFileName().matchesWildcard (themeFilePattern, ! juce::File::areFileNamesCaseSensitive())
+                             || ! isPlainThemeFileName (f.getFileName())
+                             || ! f.existsAsFile(); });
 
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-    {
+               {
         const auto byName = a.getFileName().compareNatural (b.getFileName(), false);
 
         // Names equal but for case keep a fixed order, whatever order the folder gives.
-        return byName != 0 ? byName < 0 : a.getFileName().compare (b.getFileName()) < 0;
-    });
+        return byName != 0 ? byName < 0 : a.getFileName().compare (b.getFileName()) < 0; });
 
     return files;
 }

@@ -14,8 +14,8 @@ class UserSettings;
     editor. */
 struct Theme
 {
-    juce::String name;  ///< at most 60 characters
-    Palette colours;    ///< all opaque
+    juce::String name; ///< at most 60 characters
+    Palette colours; ///< all opaque
 };
 
 /** Theme files (.frtema) and the themes folder Documents/Fenrothalume/Temas.

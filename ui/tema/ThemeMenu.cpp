@@ -11,17 +11,17 @@ namespace ui::tema
 {
 namespace
 {
-/** Longest item text, in characters: a name of a few hundred characters made the menu wider
+    /** Longest item text, in characters: a name of a few hundred characters made the menu wider
     than the screen. Longer names end in "…". */
-constexpr int maxItemChars = 48;
+    constexpr int maxItemChars = 48;
 
-juce::String elidedForMenu (const juce::String& name)
-{
-    if (name.length() <= maxItemChars)
-        return name;
+    juce::String elidedForMenu (const juce::String& name)
+    {
+        if (name.length() <= maxItemChars)
+            return name;
 
-    return name.substring (0, maxItemChars - 1).trimEnd() + juce::String::fromUTF8 ("\xe2\x80\xa6");
-}
+        return name.substring (0, maxItemChars - 1).trimEnd() + juce::String::fromUTF8 ("\xe2\x80\xa6");
+    }
 } // namespace
 
 juce::String themeMenuItemName (const juce::File& file)
@@ -41,8 +41,7 @@ juce::PopupMenu buildThemeMenu (Language language, const juce::Array<juce::File>
         menu.addSectionHeader (text (Text::myThemes, language));
 
         for (int i = 0; i < juce::jmin (files.size(), maxListedThemes); ++i)
-            menu.addItem (firstThemeFileResult + i, elidedForMenu (themeMenuItemName (files.getReference (i))), true,
-                          files.getReference (i).getFileName() == currentFile);
+            menu.addItem (firstThemeFileResult + i, elidedForMenu (themeMenuItemName (files.getReference (i))), true, files.getReference (i).getFileName() == currentFile);
     }
 
     menu.addSeparator();
@@ -51,9 +50,7 @@ juce::PopupMenu buildThemeMenu (Language language, const juce::Array<juce::File>
     return menu;
 }
 
-void handleThemeMenuResult (int result, UserSettings& settings, const juce::Component::SafePointer<juce::Component>& anchor,
-                            const juce::Array<juce::File>& files, const std::function<void()>& onNewTheme,
-                            const std::function<void()>& onThemeChanged)
+void handleThemeMenuResult (int result, UserSettings& settings, const juce::Component::SafePointer<juce::Component>& anchor, const juce::Array<juce::File>& files, const std::function<void()>& onNewTheme, const std::function<void()>& onThemeChanged)
 {
     if (anchor == nullptr)
         return;
@@ -85,8 +82,7 @@ void handleThemeMenuResult (int result, UserSettings& settings, const juce::Comp
     }
 }
 
-void showThemeMenu (UserSettings& settings, juce::Component& anchor, std::function<void()> onNewTheme,
-                    std::function<void()> onThemeChanged)
+void showThemeMenu (UserSettings& settings, juce::Component& anchor, std::function<void()> onNewTheme, std::function<void()> onThemeChanged)
 {
     auto files = listThemeFiles();
     auto menu = buildThemeMenu (settings.language(), files, currentThemeFile());
@@ -95,9 +91,7 @@ void showThemeMenu (UserSettings& settings, juce::Component& anchor, std::functi
     menu.setLookAndFeel (&anchor.getLookAndFeel());
 
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor),
-                        [&settings, safeAnchor = juce::Component::SafePointer<juce::Component> (&anchor),
-                         files = std::move (files), onNewTheme = std::move (onNewTheme),
-                         onThemeChanged = std::move (onThemeChanged)] (int result)
+                        [&settings, safeAnchor = juce::Component::SafePointer<juce::Component> (&anchor), files = std::move (files), onNewTheme = std::move (onNewTheme), onThemeChanged = std::move (onThemeChanged)] (int result)
                         {
                             handleThemeMenuResult (result, settings, safeAnchor, files, onNewTheme, onThemeChanged);
                         });

@@ -33,13 +33,10 @@ juce::PopupMenu buildThemeMenu (Language language, const juce::Array<juce::File>
 
 /** What a result of the menu does. files is the list the menu was built from; nothing
     happens once the anchor is gone. */
-void handleThemeMenuResult (int result, UserSettings& settings, const juce::Component::SafePointer<juce::Component>& anchor,
-                            const juce::Array<juce::File>& files, const std::function<void()>& onNewTheme,
-                            const std::function<void()>& onThemeChanged);
+void handleThemeMenuResult (int result, UserSettings& settings, const juce::Component::SafePointer<juce::Component>& anchor, const juce::Array<juce::File>& files, const std::function<void()>& onNewTheme, const std::function<void()>& onThemeChanged);
 
 /** Builds the menu from the themes folder as it is now and shows it at the anchor, drawn by
     the anchor's look-and-feel; returns at once. The result arrives later on the message
     thread. */
-void showThemeMenu (UserSettings& settings, juce::Component& anchor, std::function<void()> onNewTheme,
-                    std::function<void()> onThemeChanged);
+void showThemeMenu (UserSettings& settings, juce::Component& anchor, std::function<void()> onNewTheme, std::function<void()> onThemeChanged);
 } // namespace ui::tema

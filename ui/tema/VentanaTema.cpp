@@ -8,8 +8,7 @@
 namespace fam
 {
 VentanaTema::VentanaTema (ui::tema::Editor& content, juce::Component& mainEditor, std::function<void()> onCloseToUse)
-    : juce::DocumentWindow (titleFor (mainEditor), juce::Colour (0xff000000u), juce::DocumentWindow::closeButton, true),
-      onClose (std::move (onCloseToUse))
+    : juce::DocumentWindow (titleFor (mainEditor), juce::Colour (0xff000000u), juce::DocumentWindow::closeButton, true), onClose (std::move (onCloseToUse))
 {
     setUsingNativeTitleBar (true);
     setResizable (false, false);
@@ -79,10 +78,9 @@ bool VentanaTema::keyPressed (const juce::KeyPress& key)
 
     // Not from within the key handling: closing destroys the window and its peer.
     juce::MessageManager::callAsync ([window = juce::Component::SafePointer<VentanaTema> (this)]
-    {
+                                     {
         if (window != nullptr)
-            window->closeButtonPressed();
-    });
+            window->closeButtonPressed(); });
 
     return true;
 }
@@ -122,8 +120,7 @@ juce::String VentanaTema::titleFor (juce::Component& mainEditor)
     return "Fenrothalume";
 }
 
-juce::Rectangle<int> VentanaTema::placeBeside (juce::Rectangle<int> plugin, int width, int height,
-                                               std::optional<juce::Rectangle<int>> userArea)
+juce::Rectangle<int> VentanaTema::placeBeside (juce::Rectangle<int> plugin, int width, int height, std::optional<juce::Rectangle<int>> userArea)
 {
     constexpr int gap = 8, inset = 10;
     const auto area = userArea.value_or (plugin);

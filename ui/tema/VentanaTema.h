@@ -24,8 +24,8 @@ namespace fam
     The close button calls onClose, which destroys the window; so does Escape, from the
     message loop, once the key has left the window.
 */
-class VentanaTema : public juce::DocumentWindow,
-                    public juce::Timer
+class VentanaTema : public juce::DocumentWindow
+    , public juce::Timer
 {
 public:
     /** Shows itself at once. mainEditor is the plug-in's editor, from which the title and the
@@ -50,8 +50,7 @@ public:
 
     /** Where a window of the given size goes beside the plug-in rectangle, kept inside the
         display's user area (none: the plug-in rectangle stands in for it). */
-    static juce::Rectangle<int> placeBeside (juce::Rectangle<int> plugin, int width, int height,
-                                             std::optional<juce::Rectangle<int>> userArea);
+    static juce::Rectangle<int> placeBeside (juce::Rectangle<int> plugin, int width, int height, std::optional<juce::Rectangle<int>> userArea);
 
     static constexpr int timerPeriodMs = 250;
 

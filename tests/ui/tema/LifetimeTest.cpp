@@ -72,7 +72,8 @@ protected:
         auto* box = waitForAlert();
         ASSERT_NE (box, nullptr);
         box->getButton (0)->triggerClick();
-        ASSERT_TRUE (pumpFor (2000, [] { return modalAlert() == nullptr && ! menuWindows().empty(); }));
+        ASSERT_TRUE (pumpFor (2000, []
+                              { return modalAlert() == nullptr && ! menuWindows().empty(); }));
     }
 
     std::unique_ptr<KavroAudioProcessor> processor;
@@ -100,7 +101,8 @@ TEST_F (PluginWindow, TitleZoneOpensTheAboutBoxInTheLanguageOfTheMoment)
         EXPECT_TRUE (editor->isTimerRunning());
 
         box->getButton (1)->triggerClick();
-        ASSERT_TRUE (pumpFor (2000, [] { return modalAlert() == nullptr; }));
+        ASSERT_TRUE (pumpFor (2000, []
+                              { return modalAlert() == nullptr; }));
         EXPECT_TRUE (menuWindows().empty());
         EXPECT_EQ (themeWindow(), nullptr);
     }
@@ -117,14 +119,16 @@ TEST_F (PluginWindow, ThemesMenuAtTheTitleZoneRecoloursAndOpensTheThemeWindow)
 
     // A theme: the editor recolours at once, without waiting for its timer.
     ASSERT_TRUE (pickMenuItem (tema::buildThemeMenu (::Language::english, tema::listThemeFiles(), {}), tema::firstThemeFileResult));
-    ASSERT_TRUE (pumpFor (2000, [] { return tema::currentThemeFile() == "Azul.frtema"; }));
+    ASSERT_TRUE (pumpFor (2000, []
+                          { return tema::currentThemeFile() == "Azul.frtema"; }));
     EXPECT_EQ (access->lastSeenGeneration(), tema::generation());
     EXPECT_EQ (access->lookAndFeel().findColour (juce::PopupMenu::backgroundColourId), distinctPalette()[ColourRole::panel]);
 
     // The new-theme item: the theme window opens beside the editor, starting from Azul.
     openThemeMenuFromTitle();
     ASSERT_TRUE (pickMenuItem (tema::buildThemeMenu (::Language::english, tema::listThemeFiles(), "Azul.frtema"), tema::newThemeResult));
-    ASSERT_TRUE (pumpFor (2000, [] { return themeWindow() != nullptr; }));
+    ASSERT_TRUE (pumpFor (2000, []
+                          { return themeWindow() != nullptr; }));
     EXPECT_EQ (themeWindow()->getName(), "KAVRO");
     EXPECT_EQ (themeWindow()->getBounds(), juce::Rectangle<int> (608, 100, 440, 300));
     ASSERT_NE (themePanel(), nullptr);
@@ -178,7 +182,8 @@ TEST_F (PluginWindow, WindowCloseButtonAndCancelRestoreTheRememberedTheme)
         else
             EditorTestAccess (*panel).cancelButton().triggerClick();
 
-        ASSERT_TRUE (pumpFor (2000, [] { return themeWindow() == nullptr; }));
+        ASSERT_TRUE (pumpFor (2000, []
+                              { return themeWindow() == nullptr; }));
         EXPECT_EQ (tema::palette(), distinctPalette());
         EXPECT_EQ (tema::currentThemeFile(), "Azul.frtema");
         EXPECT_EQ (tema::generation(), generation + 1);
@@ -237,7 +242,8 @@ TEST_F (PluginWindow, ClosedWithAColourPickerOpen)
 
     // A click elsewhere closes it.
     box.inputAttemptWhenModal();
-    EXPECT_TRUE (pumpFor (2000, [] { return onDesktop<juce::CallOutBox>().empty(); }));
+    EXPECT_TRUE (pumpFor (2000, []
+                          { return onDesktop<juce::CallOutBox>().empty(); }));
 }
 
 TEST_F (PluginWindow, ClosedWithTheAboutBoxOpen)
@@ -249,7 +255,8 @@ TEST_F (PluginWindow, ClosedWithTheAboutBoxOpen)
     close();
 
     box->getButton (0)->triggerClick();
-    EXPECT_TRUE (pumpFor (2000, [] { return modalAlert() == nullptr; }));
+    EXPECT_TRUE (pumpFor (2000, []
+                          { return modalAlert() == nullptr; }));
     pumpFor (200);
     EXPECT_TRUE (menuWindows().empty());
     EXPECT_EQ (themeWindow(), nullptr);
@@ -296,7 +303,8 @@ TEST_F (PluginWindow, ThemeWindowIsDrawnAndWordedLikeThePluginWindow)
     // languages side by side.
     a.nameField().setText ("Mio");
     editor->toggleLanguage();
-    const auto spanish = [] (Text which) { return text (which, ::Language::spanish); };
+    const auto spanish = [] (Text which)
+    { return text (which, ::Language::spanish); };
     EXPECT_EQ (a.saveButton().getButtonText(), spanish (Text::themeSave));
     EXPECT_EQ (a.cancelButton().getButtonText(), spanish (Text::themeCancel));
     EXPECT_EQ (panel->getTitle(), spanish (Text::themeEditorTitle));
@@ -321,9 +329,11 @@ TEST_F (PluginWindow, EscapeInTheThemeWindowRestoresTheRememberedTheme)
     ASSERT_NE (tema::palette(), azul);
 
     auto* window = themeWindow();
-    ASSERT_TRUE (pumpFor (3000, [&] { return window->getPeer() != nullptr; }));
+    ASSERT_TRUE (pumpFor (3000, [&]
+                          { return window->getPeer() != nullptr; }));
     window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_TRUE (pumpFor (2000, [] { return themeWindow() == nullptr; }));
+    EXPECT_TRUE (pumpFor (2000, []
+                          { return themeWindow() == nullptr; }));
     EXPECT_EQ (tema::palette(), azul);
     EXPECT_EQ (access->lastSeenGeneration(), tema::generation());
 }
@@ -339,12 +349,12 @@ TEST_F (PluginWindow, AboutBoxKeepsItsSizeWhateverTheWindowSize)
         pressDragRelease (access->aboutZone(), { 20.0f, 20.0f }, {}, leftButton, leftButton);
         auto* box = waitForAlert();
         ASSERT_NE (box, nullptr);
-        ASSERT_TRUE (pumpFor (2000, [&] { return &box->getLookAndFeel() == &access->lookAndFeel(); }));
+        ASSERT_TRUE (pumpFor (2000, [&]
+                              { return &box->getLookAndFeel() == &access->lookAndFeel(); }));
         // The plug-in window and the box side by side, at their sizes on the screen.
         const auto window = editor->createComponentSnapshot (editor->getLocalBounds());
         const auto boxPicture = picture (*box);
-        juce::Image both (juce::Image::ARGB, window.getWidth() + 10 + boxPicture.getWidth(),
-                          juce::jmax (window.getHeight(), boxPicture.getHeight()), true, juce::SoftwareImageType());
+        juce::Image both (juce::Image::ARGB, window.getWidth() + 10 + boxPicture.getWidth(), juce::jmax (window.getHeight(), boxPicture.getHeight()), true, juce::SoftwareImageType());
         {
             juce::Graphics g (both);
             g.drawImageAt (window, 0, 0);
@@ -353,7 +363,8 @@ TEST_F (PluginWindow, AboutBoxKeepsItsSizeWhateverTheWindowSize)
         savePng (both, "about-beside-window-" + juce::String (width));
         sizes.push_back (box->getLocalBounds());
         box->getButton (1)->triggerClick();
-        ASSERT_TRUE (pumpFor (2000, [] { return modalAlert() == nullptr; }));
+        ASSERT_TRUE (pumpFor (2000, []
+                              { return modalAlert() == nullptr; }));
     }
 
     EXPECT_EQ (sizes[0], sizes[1]);

@@ -12,8 +12,7 @@ using tema::Editor;
 
 namespace
 {
-const juce::Rectangle<int> swatchAreas[] = { { 20, 50, 44, 26 },  { 20, 86, 44, 26 },  { 20, 122, 44, 26 },  { 20, 158, 44, 26 },
-                                             { 230, 50, 44, 26 }, { 230, 86, 44, 26 }, { 230, 122, 44, 26 }, { 230, 158, 44, 26 } };
+const juce::Rectangle<int> swatchAreas[] = { { 20, 50, 44, 26 }, { 20, 86, 44, 26 }, { 20, 122, 44, 26 }, { 20, 158, 44, 26 }, { 230, 50, 44, 26 }, { 230, 86, 44, 26 }, { 230, 122, 44, 26 }, { 230, 158, 44, 26 } };
 
 /** A theme editor as the main editor holds it: owned through a pointer, with onClose
     destroying it, as the main editor's close action does. */
@@ -23,7 +22,8 @@ protected:
     void open (int width = Editor::panelWidth, int height = Editor::panelHeight)
     {
         editor = std::make_unique<Editor> (UserSettings::instance());
-        editor->onChange = [this] { ++changes; };
+        editor->onChange = [this]
+        { ++changes; };
         editor->onClose = [this]
         {
             ++closes;
@@ -79,15 +79,15 @@ TEST_F (ThemeEditor, PanelSitsInTheBottomRightCornerAndFollowsTheDrag)
     };
 
     for (const auto& c : { Case { 440, 300, 0, 0, { 0, 0, 440, 300 } },
-                           Case { 440, 300, -50, -40, { 0, 0, 440, 300 } },    // the theme window: nothing moves
+                           Case { 440, 300, -50, -40, { 0, 0, 440, 300 } }, // the theme window: nothing moves
                            Case { 440, 300, 50, 40, { 0, 0, 440, 300 } },
-                           Case { 800, 600, 0, 0, { 350, 290, 440, 300 } },    // 10 in from right and bottom
+                           Case { 800, 600, 0, 0, { 350, 290, 440, 300 } }, // 10 in from right and bottom
                            Case { 800, 600, -100, -50, { 250, 240, 440, 300 } },
                            Case { 800, 600, -1000, -1000, { 0, 0, 440, 300 } },
                            Case { 800, 600, 500, 500, { 360, 300, 440, 300 } }, // kept inside
                            Case { 460, 320, 0, 0, { 10, 10, 440, 300 } },
                            Case { 450, 310, 0, 0, { 0, 0, 440, 300 } },
-                           Case { 300, 200, 0, 0, { 0, 0, 300, 200 } },         // smaller than the panel
+                           Case { 300, 200, 0, 0, { 0, 0, 300, 200 } }, // smaller than the panel
                            Case { 0, 0, 0, 0, { 0, 0, 0, 0 } } })
     {
         EXPECT_EQ (Editor::panelBounds (c.w, c.h, { c.dx, c.dy }), c.panel)
@@ -235,8 +235,10 @@ TEST_F (ThemeEditor, LiveColoursChangeThePaletteButNotTheGeneration)
     int expectedChanges = 0;
 
     for (const auto& c : { Case { 0, 0xff112233u, 0xff112233u }, Case { 3, 0x80ff0000u, 0xffff0000u }, // alpha forced
-                           Case { 7, 0x00abcdefu, 0xffabcdefu }, Case { -1, 0xff000000u, 0 },
-                           Case { 8, 0xff000000u, 0 }, Case { 3, 0xff0000ffu, 0xff0000ffu } })
+                           Case { 7, 0x00abcdefu, 0xffabcdefu },
+                           Case { -1, 0xff000000u, 0 },
+                           Case { 8, 0xff000000u, 0 },
+                           Case { 3, 0xff0000ffu, 0xff0000ffu } })
     {
         SCOPED_TRACE (c.role);
         editor->setRoleColour (c.role, juce::Colour (c.argb));
@@ -384,7 +386,8 @@ TEST_F (ThemeEditor, SavingWithoutAThemesFolderShowsTheMessageAndKeepsTheEditor)
 
         // The user can dismiss the message and cancel.
         alert->getButton (0)->triggerClick();
-        EXPECT_TRUE (pumpFor (2000, [] { return modalAlert() == nullptr; }));
+        EXPECT_TRUE (pumpFor (2000, []
+                              { return modalAlert() == nullptr; }));
         ASSERT_NE (editor, nullptr);
         editor->cancel();
         EXPECT_EQ (editor, nullptr);
@@ -503,18 +506,21 @@ TEST_F (ThemeEditor, ButtonsSaveCancelAndOpenTheFolder)
 {
     open();
     access().folderButton().triggerClick();
-    EXPECT_TRUE (pumpFor (2000, [this] { return openedFolders.size() == 1; }));
+    EXPECT_TRUE (pumpFor (2000, [this]
+                          { return openedFolders.size() == 1; }));
     EXPECT_EQ (openedFolders[0], tema::themesFolder());
     EXPECT_NE (editor, nullptr);
 
     access().cancelButton().triggerClick();
-    EXPECT_TRUE (pumpFor (2000, [this] { return editor == nullptr; }));
+    EXPECT_TRUE (pumpFor (2000, [this]
+                          { return editor == nullptr; }));
     EXPECT_EQ (closes, 1);
 
     open();
     access().nameField().setText ("Desde el boton");
     access().saveButton().triggerClick();
-    EXPECT_TRUE (pumpFor (2000, [this] { return editor == nullptr; }));
+    EXPECT_TRUE (pumpFor (2000, [this]
+                          { return editor == nullptr; }));
     EXPECT_EQ (closes, 2);
     EXPECT_TRUE (tema::themesFolder().getChildFile ("Desde el boton.frtema").existsAsFile());
 }
@@ -529,7 +535,8 @@ TEST_F (ThemeEditor, SwatchOpensOnlyForAReleaseInsideIt)
     // No callback set yet: nothing happens.
     pressDragRelease (swatch, { 10.0f, 10.0f }, {}, leftButton, leftButton);
 
-    swatch.onClick = [&] { ++clicks; };
+    swatch.onClick = [&]
+    { ++clicks; };
 
     struct Case
     {
@@ -537,8 +544,7 @@ TEST_F (ThemeEditor, SwatchOpensOnlyForAReleaseInsideIt)
         int clicks;
     };
 
-    for (const auto& c : { Case { { 10.0f, 10.0f }, 1 }, Case { { 43.5f, 25.5f }, 1 }, Case { { 44.0f, 10.0f }, 0 },
-                           Case { { 10.0f, -1.0f }, 0 }, Case { { 200.0f, 200.0f }, 0 } })
+    for (const auto& c : { Case { { 10.0f, 10.0f }, 1 }, Case { { 43.5f, 25.5f }, 1 }, Case { { 44.0f, 10.0f }, 0 }, Case { { 10.0f, -1.0f }, 0 }, Case { { 200.0f, 200.0f }, 0 } })
     {
         clicks = 0;
         pressDragRelease (swatch, { 10.0f, 10.0f }, { c.release }, leftButton, leftButton);
@@ -580,7 +586,8 @@ TEST_F (ThemeEditor, PickerChangesTheRoleLiveUntilTheEditorIsGone)
 
     // A drag in the picker: every change goes live.
     picker->setCurrentColour (juce::Colour (0xff123456u));
-    EXPECT_TRUE (pumpFor (2000, [this] { return changes == 1; }));
+    EXPECT_TRUE (pumpFor (2000, [this]
+                          { return changes == 1; }));
     EXPECT_EQ (tema::colour (ColourRole::placa), juce::Colour (0xff123456u));
     EXPECT_EQ (access().swatch (2).swatchColour, juce::Colour (0xff123456u));
     EXPECT_EQ (tema::generation(), 0);
@@ -594,7 +601,8 @@ TEST_F (ThemeEditor, PickerChangesTheRoleLiveUntilTheEditorIsGone)
     ASSERT_EQ (onDesktop<juce::CallOutBox>().size(), 1u);
 
     box->dismiss();
-    EXPECT_TRUE (pumpFor (2000, [] { return onDesktop<juce::CallOutBox>().empty(); }));
+    EXPECT_TRUE (pumpFor (2000, []
+                          { return onDesktop<juce::CallOutBox>().empty(); }));
 }
 
 //==============================================================================
@@ -622,7 +630,8 @@ TEST_F (ThemeEditor, PaintsThePanelInThePaletteAndTheTextsInTheLanguageOfTheMome
         const auto centre = swatchAreas[i].getCentre();
         EXPECT_TRUE (colourNear (english.getPixelAt (centre.x, centre.y), p.colours[static_cast<size_t> (i)])) << i;
         EXPECT_TRUE (colourNear (english.getPixelAt (swatchAreas[i].getX() + 20, swatchAreas[i].getY() + 1),
-                                 over (p.colours[static_cast<size_t> (i)], p[ColourRole::texto].withAlpha (0.35f * 0.5f)), 4))
+                                 over (p.colours[static_cast<size_t> (i)], p[ColourRole::texto].withAlpha (0.35f * 0.5f)),
+                                 4))
             << i;
     }
 
@@ -693,8 +702,7 @@ TEST_F (ThemeEditor, TabRunsThroughTheSwatchesTheFieldAndTheButtonsAndStaysInThe
     for (int i = 0; i < numColourRoles; ++i)
         expected.push_back (&a.swatch (i));
 
-    for (juce::Component* c : { (juce::Component*) &a.nameField(), (juce::Component*) &a.folderButton(),
-                                (juce::Component*) &a.cancelButton(), (juce::Component*) &a.saveButton() })
+    for (juce::Component* c : { (juce::Component*) &a.nameField(), (juce::Component*) &a.folderButton(), (juce::Component*) &a.cancelButton(), (juce::Component*) &a.saveButton() })
         expected.push_back (c);
 
     EXPECT_EQ (editor->createKeyboardFocusTraverser()->getAllComponents (editor.get()), expected);
@@ -714,16 +722,24 @@ TEST_F (ThemeEditor, SpaceReturnAndThePressActionOpenTheSwatchsPickerOtherKeysDo
     };
 
     const Case cases[] = {
-        { "Space", [&] { return swatch.keyPressed (K (K::spaceKey)); }, true },
-        { "Return", [&] { return swatch.keyPressed (K (K::returnKey)); }, true },
+        { "Space", [&]
+          { return swatch.keyPressed (K (K::spaceKey)); },
+          true },
+        { "Return", [&]
+          { return swatch.keyPressed (K (K::returnKey)); },
+          true },
         { "press action", [&]
           {
               auto* handler = swatch.getAccessibilityHandler();
               return handler != nullptr && handler->getActions().invoke (juce::AccessibilityActionType::press);
           },
           true },
-        { "a", [&] { return swatch.keyPressed (K ('a')); }, false },
-        { "Shift+Return", [&] { return swatch.keyPressed (K (K::returnKey, juce::ModifierKeys::shiftModifier, 0)); }, false },
+        { "a", [&]
+          { return swatch.keyPressed (K ('a')); },
+          false },
+        { "Shift+Return", [&]
+          { return swatch.keyPressed (K (K::returnKey, juce::ModifierKeys::shiftModifier, 0)); },
+          false },
     };
 
     for (const auto& c : cases)
@@ -741,7 +757,8 @@ TEST_F (ThemeEditor, SpaceReturnAndThePressActionOpenTheSwatchsPickerOtherKeysDo
             EXPECT_EQ (picker->getCurrentColour(), tema::turquesa()[ColourRole::texto]);
             EXPECT_TRUE (boxes.front()->getBounds().expanded (20).intersects (swatch.getScreenBounds()));
             boxes.front()->dismiss();
-            ASSERT_TRUE (pumpFor (2000, [] { return onDesktop<juce::CallOutBox>().empty(); }));
+            ASSERT_TRUE (pumpFor (2000, []
+                                  { return onDesktop<juce::CallOutBox>().empty(); }));
         }
     }
 
@@ -772,7 +789,8 @@ TEST_F (ThemeEditor, PickerLabelsAndButtonsFollowTheLanguageAtTheNextRefresh)
 
     for (const auto language : languageCycle)
     {
-        const auto t = [language] (Text which) { return text (which, language); };
+        const auto t = [language] (Text which)
+        { return text (which, language); };
         SCOPED_TRACE (t (Text::themeSave));
         UserSettings::instance().setLanguage (language);
         editor->refreshTexts();
@@ -791,7 +809,8 @@ TEST_F (ThemeEditor, PickerLabelsAndButtonsFollowTheLanguageAtTheNextRefresh)
 
     // A picker opened later starts in the language of its moment.
     box.dismiss();
-    ASSERT_TRUE (pumpFor (2000, [] { return onDesktop<juce::CallOutBox>().empty(); }));
+    ASSERT_TRUE (pumpFor (2000, []
+                          { return onDesktop<juce::CallOutBox>().empty(); }));
     setEnglish (true);
     EXPECT_EQ (sliderNames (a.openPicker (0)), juce::StringArray ({ "red/red", "green/green", "blue/blue", "alpha/alpha" }));
     desktopWindow.removeChildComponent (editor.get());

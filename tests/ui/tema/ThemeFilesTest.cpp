@@ -109,10 +109,7 @@ TEST_F (ThemeFiles, SanitisingTakesItsStepsInOrder)
         const char* expected;
     };
 
-    for (const auto& c : { Case { "  Mi: tema.  ", "Mi tema" }, Case { "...", "" }, Case { "?*", "" },
-                           Case { "Azul", "Azul" }, Case { "a\"b#c@d,e;f:g<h>i*j^k|l?m\\n/o", "abcdefghijklmno" },
-                           Case { "Tema 2", "Tema 2" }, Case { "tema. . .", "tema" }, Case { "v1.2", "v1.2" },
-                           Case { "", "" }, Case { "   ", "" }, Case { ".oculto", ".oculto" } })
+    for (const auto& c : { Case { "  Mi: tema.  ", "Mi tema" }, Case { "...", "" }, Case { "?*", "" }, Case { "Azul", "Azul" }, Case { "a\"b#c@d,e;f:g<h>i*j^k|l?m\\n/o", "abcdefghijklmno" }, Case { "Tema 2", "Tema 2" }, Case { "tema. . .", "tema" }, Case { "v1.2", "v1.2" }, Case { "", "" }, Case { "   ", "" }, Case { ".oculto", ".oculto" } })
     {
         SCOPED_TRACE (c.typed);
         EXPECT_EQ (tema::sanitiseThemeName (c.typed), c.expected);
@@ -126,9 +123,31 @@ TEST_F (ThemeFiles, SanitisingTakesItsStepsInOrder)
 TEST_F (ThemeFiles, SanitisedNamesNeverLeaveTheThemesFolder)
 {
     const char* const hostile[] = {
-        "..", ".", "../x", "../../etc/passwd", "..\\..\\Windows\\win.ini", "/etc/passwd", "C:\\x", "C:x",
-        "sub/x", "sub\\x", "~/x", "~", "$HOME/x", "a/../../b", "\\\\server\\share\\x", " .. ", "./.", "..././",
-        "x\n/y", "x\x01y", "x\ty", "\x7f", "\xc2\x85", "%2e%2e%2fx", "x\xe2\x80\xaey",
+        "..",
+        ".",
+        "../x",
+        "../../etc/passwd",
+        "..\\..\\Windows\\win.ini",
+        "/etc/passwd",
+        "C:\\x",
+        "C:x",
+        "sub/x",
+        "sub\\x",
+        "~/x",
+        "~",
+        "$HOME/x",
+        "a/../../b",
+        "\\\\server\\share\\x",
+        " .. ",
+        "./.",
+        "..././",
+        "x\n/y",
+        "x\x01y",
+        "x\ty",
+        "\x7f",
+        "\xc2\x85",
+        "%2e%2e%2fx",
+        "x\xe2\x80\xaey",
     };
 
     for (const char* utf8 : hostile)
@@ -188,10 +207,7 @@ TEST_F (ThemeFiles, WindowsDeviceNamesAreNotUsedAsFileNames)
         const char* expected;
     };
 
-    for (const auto& c : { Case { "CON", "_CON" }, Case { "nul", "_nul" }, Case { "Aux.txt", "_Aux.txt" },
-                           Case { "COM1", "_COM1" }, Case { "lpt9", "_lpt9" }, Case { "PRN ", "_PRN" },
-                           Case { "COM10", "COM10" }, Case { "CONSOLE", "CONSOLE" }, Case { "con tema", "con tema" },
-                           Case { "LPT", "LPT" } })
+    for (const auto& c : { Case { "CON", "_CON" }, Case { "nul", "_nul" }, Case { "Aux.txt", "_Aux.txt" }, Case { "COM1", "_COM1" }, Case { "lpt9", "_lpt9" }, Case { "PRN ", "_PRN" }, Case { "COM10", "COM10" }, Case { "CONSOLE", "CONSOLE" }, Case { "con tema", "con tema" }, Case { "LPT", "LPT" } })
     {
         SCOPED_TRACE (c.typed);
         EXPECT_EQ (tema::sanitiseThemeName (c.typed), c.expected);
@@ -200,8 +216,7 @@ TEST_F (ThemeFiles, WindowsDeviceNamesAreNotUsedAsFileNames)
 
 TEST_F (ThemeFiles, SanitisingIsStableAndItsFileNamesAreRestorable)
 {
-    const char* const inputs[] = { "  Mi: tema.  ", "a  b", "CON", "x.y.", "tema\t", " ?lead", "Verde", "59a",
-                                   "\xc3\x91\x61nd\xc3\xba", ".oculto", "x...y" };
+    const char* const inputs[] = { "  Mi: tema.  ", "a  b", "CON", "x.y.", "tema\t", " ?lead", "Verde", "59a", "\xc3\x91\x61nd\xc3\xba", ".oculto", "x...y" };
 
     for (const char* typed : inputs)
     {
@@ -239,9 +254,11 @@ TEST_F (ThemeFiles, ColourParsingAcceptsSixHexDigitsWithOptionalHash)
 
 TEST_F (ThemeFiles, ColourParsingRejectsEveryOtherForm)
 {
-    for (const char* text : { "", "#", "#3cc8b4ff", "3cc8b4ff", "#fff", "fff", "#3cc8bg", "##3cc8b4", "3cc8b4#",
-                              "# 3cc8b4", "#3cc 8b4", "0x3cc8b4", "+3cc8b", "-3cc8b", "#3cc8b", "#3cc8b40",
-                              "rgb(1,2,3)", "\xef\xbc\x93" "cc8b4", "#3cc8b4;", "3cc8b4 x", "#3CC8B\xc3\x84" })
+    for (const char* text : { "", "#", "#3cc8b4ff", "3cc8b4ff", "#fff", "fff", "#3cc8bg", "##3cc8b4", "3cc8b4#", "# 3cc8b4", "#3cc 8b4", "0x3cc8b4", "+3cc8b", "-3cc8b", "#3cc8b", "#3cc8b40", "rgb(1,2,3)", "\xef\xbc\x93"
+                                                                                                                                                                                                             "cc8b4",
+                              "#3cc8b4;",
+                              "3cc8b4 x",
+                              "#3CC8B\xc3\x84" })
     {
         SCOPED_TRACE (text);
         juce::Colour c (0x12345678u);
@@ -394,7 +411,8 @@ TEST_F (ThemeFiles, MalformedFilesGiveNoTheme)
         { "empty colour", "<FRTEMA" + valid.replace ("#404142", "") + "/>" },
         { "doctype", "<!DOCTYPE FRTEMA [<!ENTITY a \"#000000\">]><FRTEMA" + valid + "/>" },
         { "entity bomb", "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-                         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><FRTEMA nombre=\"&c;\"" + valid + "/>" },
+                         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><FRTEMA nombre=\"&c;\""
+                             + valid + "/>" },
     };
 
     for (const auto& c : cases)
@@ -480,13 +498,15 @@ TEST_F (ThemeFiles, WritesReplaceTheFileWholeByRenamingATemporaryFile)
     const auto keep = tema::themesFolder().getChildFile ("keep.link");
     ASSERT_EQ (link (f.getFullPathName().toRawUTF8(), keep.getFullPathName().toRawUTF8()), 0);
 
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ (stat (f.getFullPathName().toRawUTF8(), &st), 0);
     const auto inodeBefore = st.st_ino;
 
     ASSERT_TRUE (tema::writeThemeFile ({ "Atomico", distinctPalette() }, f));
     ASSERT_EQ (stat (f.getFullPathName().toRawUTF8(), &st), 0);
-    EXPECT_NE (st.st_ino, inodeBefore);          // a new file took the name
+    EXPECT_NE (st.st_ino, inodeBefore); // a new file took the name
     EXPECT_EQ (keep.loadFileAsString(), before); // the old file was never touched
     EXPECT_EQ (tema::readThemeFile (f)->colours, distinctPalette());
     EXPECT_EQ (allEntries (tema::themesFolder()), "Atomico.frtema | keep.link");
@@ -525,7 +545,7 @@ TEST_F (ThemeFiles, ListingSortsNaturallyIgnoringCaseAndTakesOnlyThemeFiles)
 
     themeFile ("roto.frtema").replaceWithText ("not a theme"); // listed all the same: listing reads nothing
     themeFile ("notes.txt").replaceWithText ("x");
-    themeFile ("mayusculas.FRTEMA").replaceWithText ("x");      // Linux compares with case
+    themeFile ("mayusculas.FRTEMA").replaceWithText ("x"); // Linux compares with case
     themeFile ("tema.frtema.bak").replaceWithText ("x");
     ASSERT_TRUE (themeFile ("carpeta.frtema").createDirectory());
     ASSERT_TRUE (themeFile ("sub").createDirectory());
@@ -664,9 +684,24 @@ TEST_F (ThemeFiles, RememberedPathsAreNeverFollowed)
     ASSERT_TRUE (tema::readThemeFile (outside).has_value());
 
     const char* const stored[] = {
-        "..\\x.frtema", "../x.frtema", "sub/x.frtema", "sub\\x.frtema", "./x.frtema", "../Temas/x.frtema",
-        "x.frtema/", " x.frtema", "x.frtema ", "x.frtema.", "C:x.frtema", "x:frtema",
-        "/tmp/x.frtema", "~/Documents/Fenrothalume/Temas/x.frtema", "x\x01.frtema", "\tx.frtema", "..", ".",
+        "..\\x.frtema",
+        "../x.frtema",
+        "sub/x.frtema",
+        "sub\\x.frtema",
+        "./x.frtema",
+        "../Temas/x.frtema",
+        "x.frtema/",
+        " x.frtema",
+        "x.frtema ",
+        "x.frtema.",
+        "C:x.frtema",
+        "x:frtema",
+        "/tmp/x.frtema",
+        "~/Documents/Fenrothalume/Temas/x.frtema",
+        "x\x01.frtema",
+        "\tx.frtema",
+        "..",
+        ".",
     };
 
     // A full path to the valid file inside the folder is not a plain name either.

@@ -14,7 +14,12 @@ namespace
 /** One menu entry, flattened for comparison. */
 struct Entry
 {
-    enum Kind { item, separator, header } kind;
+    enum Kind
+    {
+        item,
+        separator,
+        header
+    } kind;
     int result = 0;
     juce::String text;
     bool ticked = false;
@@ -75,8 +80,11 @@ protected:
     /** Calls the result handler as the menu's callback would, counting the callbacks. */
     void handle (int result, const juce::Array<juce::File>& files, juce::Component* anchorToUse)
     {
-        tema::handleThemeMenuResult (result, UserSettings::instance(), anchorToUse, files, [this] { ++newThemes; },
-                                     [this] { ++themeChanges; });
+        tema::handleThemeMenuResult (
+            result, UserSettings::instance(), anchorToUse, files, [this]
+            { ++newThemes; },
+            [this]
+            { ++themeChanges; });
     }
 
     juce::Component anchor;
@@ -110,14 +118,14 @@ TEST_F (ThemeMenu, OneThemeFileIsListedByItsNameAndTickedWhileInForce)
     };
 
     // The file name is compared with its case.
-    for (const auto& c : { Case { "", true, false }, Case { "Azul.frtema", false, true }, Case { "azul.frtema", false, false },
-                           Case { "Azul", false, false } })
+    for (const auto& c : { Case { "", true, false }, Case { "Azul.frtema", false, true }, Case { "azul.frtema", false, false }, Case { "Azul", false, false } })
     {
         for (const bool english : { false, true })
         {
             SCOPED_TRACE (juce::String ("current '") + c.current + "' " + (english ? "English" : "Spanish"));
             const auto expected = concat ({ item (200, english ? "Turquoise (default)" : "Turquesa (de serie)", c.builtInTicked),
-                                            separator(), header (english ? "My themes" : "Mis temas"),
+                                            separator(),
+                                            header (english ? "My themes" : "Mis temas"),
                                             item (300, "Azul", c.azulTicked) },
                                           tail (english));
             EXPECT_EQ (entries (tema::buildThemeMenu (english ? ::Language::english : ::Language::spanish, files, c.current)), expected);
@@ -128,7 +136,9 @@ TEST_F (ThemeMenu, OneThemeFileIsListedByItsNameAndTickedWhileInForce)
     EXPECT_EQ (tema::themeMenuItemName (tema::themesFolder().getChildFile ("v1.2 oscuro.frtema")), "v1.2 oscuro");
 
     // A file name may hold control characters; the menu paints it without them.
-    EXPECT_EQ (tema::themeMenuItemName (tema::themesFolder().getChildFile (utf8 ("a\x1c" "b\x1e.frtema"))), "ab");
+    EXPECT_EQ (tema::themeMenuItemName (tema::themesFolder().getChildFile (utf8 ("a\x1c"
+                                                                                 "b\x1e.frtema"))),
+               "ab");
 }
 
 TEST_F (ThemeMenu, LongNamesAreElidedSoTheMenuKeepsItsWidth)
@@ -194,7 +204,7 @@ TEST_F (ThemeMenu, EachResultDoesWhatItsItemSays)
     struct Case
     {
         int result;
-        const char* expectedFile;   // current theme file afterwards
+        const char* expectedFile; // current theme file afterwards
         const char* expectedStored; // temaPropio afterwards
         int generationStep, themeChanges, newThemes, folders;
     };
@@ -273,14 +283,14 @@ TEST_F (ThemeMenu, ResultAfterTheAnchorIsGoneIsIgnored)
 //==============================================================================
 // On screen
 
-
 TEST_F (ThemeMenu, OpensAtTheAnchorInItsLookAndFeel)
 {
     AnchorWindow w;
     writeTheme ("Azul.frtema");
     setEnglish (true);
 
-    tema::showThemeMenu (UserSettings::instance(), *w.anchor, [] {}, [] {});
+    tema::showThemeMenu (
+        UserSettings::instance(), *w.anchor, [] {}, [] {});
 
     const auto windows = menuWindows();
     ASSERT_EQ (windows.size(), 1u);
@@ -317,7 +327,8 @@ TEST_F (ThemeMenu, FileNameThatIsNotUtf8IsLeftOutOfTheMenu)
     EXPECT_EQ (files[0], azul);
 
     setEnglish (true);
-    tema::showThemeMenu (UserSettings::instance(), *w.anchor, [] {}, [] {});
+    tema::showThemeMenu (
+        UserSettings::instance(), *w.anchor, [] {}, [] {});
     ASSERT_EQ (menuWindows().size(), 1u);
     const auto image = picture (*menuWindows().front());
     EXPECT_TRUE (image.isValid());
@@ -329,16 +340,24 @@ TEST_F (ThemeMenu, PickedOnScreenItemsReachTheirCallbacks)
     writeTheme ("Azul.frtema");
     setEnglish (false);
 
-    const auto show = [&] { tema::showThemeMenu (UserSettings::instance(), *w.anchor, [&] { ++newThemes; }, [&] { ++themeChanges; }); };
-    const auto built = [] { return tema::buildThemeMenu (::Language::spanish, tema::listThemeFiles(), tema::currentThemeFile()); };
+    const auto show = [&]
+    { tema::showThemeMenu (
+          UserSettings::instance(), *w.anchor, [&]
+          { ++newThemes; },
+          [&]
+          { ++themeChanges; }); };
+    const auto built = []
+    { return tema::buildThemeMenu (::Language::spanish, tema::listThemeFiles(), tema::currentThemeFile()); };
 
     show();
     ASSERT_TRUE (pickMenuItem (built(), tema::newThemeResult));
-    EXPECT_TRUE (pumpFor (2000, [&] { return newThemes == 1; }));
+    EXPECT_TRUE (pumpFor (2000, [&]
+                          { return newThemes == 1; }));
 
     show();
     ASSERT_TRUE (pickMenuItem (built(), tema::openFolderResult));
-    EXPECT_TRUE (pumpFor (2000, [&] { return openedFolders.size() == 1; }));
+    EXPECT_TRUE (pumpFor (2000, [&]
+                          { return openedFolders.size() == 1; }));
 
     // The list kept by the open menu is the one it was built from: a file that appears
     // meanwhile (sorting first) does not shift what the items mean.
@@ -346,7 +365,8 @@ TEST_F (ThemeMenu, PickedOnScreenItemsReachTheirCallbacks)
     show();
     writeTheme ("0 nuevo.frtema");
     ASSERT_TRUE (pickMenuItem (before, tema::firstThemeFileResult));
-    EXPECT_TRUE (pumpFor (2000, [&] { return themeChanges == 1; }));
+    EXPECT_TRUE (pumpFor (2000, [&]
+                          { return themeChanges == 1; }));
     EXPECT_EQ (tema::currentThemeFile(), "Azul.frtema");
     EXPECT_EQ (storedChoice(), "Azul.frtema");
 
@@ -365,7 +385,11 @@ TEST_F (ThemeMenu, AnchorDestroyedWhileTheMenuIsOpen)
     writeTheme ("Azul.frtema");
     int calls = 0;
 
-    tema::showThemeMenu (UserSettings::instance(), *w.anchor, [&] { ++calls; }, [&] { ++calls; });
+    tema::showThemeMenu (
+        UserSettings::instance(), *w.anchor, [&]
+        { ++calls; },
+        [&]
+        { ++calls; });
     ASSERT_EQ (menuWindows().size(), 1u);
     const auto menu = tema::buildThemeMenu (UserSettings::instance().language(), tema::listThemeFiles(), {});
 
@@ -442,14 +466,19 @@ TEST_F (ThemeMenu, EscapeClosesTheMenuWithoutAChoice)
 {
     AnchorWindow w;
     writeTheme ("Azul.frtema");
-    tema::showThemeMenu (UserSettings::instance(), *w.anchor, [&] { ++newThemes; }, [&] { ++themeChanges; });
+    tema::showThemeMenu (
+        UserSettings::instance(), *w.anchor, [&]
+        { ++newThemes; },
+        [&]
+        { ++themeChanges; });
     const auto windows = menuWindows();
     ASSERT_EQ (windows.size(), 1u);
     ASSERT_NE (windows.front()->getPeer(), nullptr);
 
     // Through the menu window's peer, as the system delivers a key.
     windows.front()->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_TRUE (pumpFor (2000, [] { return menuWindows().empty(); }));
+    EXPECT_TRUE (pumpFor (2000, []
+                          { return menuWindows().empty(); }));
     pumpFor (100);
     EXPECT_EQ (newThemes + themeChanges, 0);
     EXPECT_EQ (tema::generation(), 0);
@@ -467,7 +496,8 @@ TEST_F (ThemeMenu, ScreenReadersHearTheItemsAndTheHeaderByTheirTexts)
     {
         SCOPED_TRACE (english ? "English" : "Spanish");
         setEnglish (english);
-        tema::showThemeMenu (UserSettings::instance(), *w.anchor, [] {}, [] {});
+        tema::showThemeMenu (
+            UserSettings::instance(), *w.anchor, [] {}, [] {});
         const auto windows = menuWindows();
         ASSERT_EQ (windows.size(), 1u);
         auto* menu = windows.front();
@@ -490,14 +520,13 @@ TEST_F (ThemeMenu, ScreenReadersHearTheItemsAndTheHeaderByTheirTexts)
         };
         collect (*menu);
 
-        const auto expected = english ? juce::StringArray ({ "Turquoise (default)", "My themes", "Azul (ticked)", "Verde",
-                                                              "New theme from these colours...", "Open the themes folder" })
-                                      : juce::StringArray ({ "Turquesa (de serie)", "Mis temas", "Azul (ticked)", "Verde",
-                                                              "Crear tema con estos colores...", "Abrir la carpeta de temas" });
+        const auto expected = english ? juce::StringArray ({ "Turquoise (default)", "My themes", "Azul (ticked)", "Verde", "New theme from these colours...", "Open the themes folder" })
+                                      : juce::StringArray ({ "Turquesa (de serie)", "Mis temas", "Azul (ticked)", "Verde", "Crear tema con estos colores...", "Abrir la carpeta de temas" });
         EXPECT_EQ (items, expected);
 
         savePng (picture (*menu), juce::String ("theme-menu-ticked-") + (english ? "en" : "es"));
         juce::PopupMenu::dismissAllActiveMenus();
-        ASSERT_TRUE (pumpFor (2000, [] { return menuWindows().empty(); }));
+        ASSERT_TRUE (pumpFor (2000, []
+                              { return menuWindows().empty(); }));
     }
 }

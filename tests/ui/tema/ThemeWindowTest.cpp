@@ -41,10 +41,9 @@ protected:
     void openWindow()
     {
         window = std::make_unique<VentanaTema> (*themeEditor, *pluginEditor, [this]
-        {
+                                                {
             ++closes;
-            window.reset();
-        });
+            window.reset(); });
     }
 
     /** Opens the window and gives the keyboard focus to one of the panel's children, as the
@@ -53,13 +52,15 @@ protected:
     {
         openWindow();
 
-        if (! pumpFor (3000, [this] { return window->getPeer() != nullptr && window->isShowing(); }))
+        if (! pumpFor (3000, [this]
+                       { return window->getPeer() != nullptr && window->isShowing(); }))
             return ::testing::AssertionFailure() << "the window did not show";
 
         window->toFront (true);
         child.grabKeyboardFocus();
 
-        if (! pumpFor (3000, [&child] { return child.hasKeyboardFocus (false); }))
+        if (! pumpFor (3000, [&child]
+                       { return child.hasKeyboardFocus (false); }))
             return ::testing::AssertionFailure() << "no focus for " << child.getTitle();
 
         return ::testing::AssertionSuccess();
@@ -247,7 +248,8 @@ TEST_F (ThemeWindow, EscapeClosesTheWindowFromTheMessageLoop)
     EXPECT_FALSE (window->keyPressed (juce::KeyPress ('a')));
     EXPECT_TRUE (window->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (closes, 0);
-    EXPECT_TRUE (pumpUntil (1000, [this] { return closes == 1; }));
+    EXPECT_TRUE (pumpUntil (1000, [this]
+                            { return closes == 1; }));
     EXPECT_EQ (window, nullptr);
 }
 
@@ -259,15 +261,15 @@ TEST_F (ThemeWindow, KeysAloneReachEveryControlAndShowTheFocusRing)
     ui::TurquesaLookAndFeel lookAndFeel;
     ScopedLookAndFeel themed (*themeEditor, lookAndFeel);
     EditorTestAccess a (*themeEditor);
-    const auto focused = [] { return juce::Component::getCurrentlyFocusedComponent(); };
+    const auto focused = []
+    { return juce::Component::getCurrentlyFocusedComponent(); };
 
     std::vector<juce::Component*> order;
 
     for (int i = 0; i < numColourRoles; ++i)
         order.push_back (&a.swatch (i));
 
-    for (juce::Component* c : { (juce::Component*) &a.nameField(), (juce::Component*) &a.folderButton(),
-                                (juce::Component*) &a.cancelButton(), (juce::Component*) &a.saveButton() })
+    for (juce::Component* c : { (juce::Component*) &a.nameField(), (juce::Component*) &a.folderButton(), (juce::Component*) &a.cancelButton(), (juce::Component*) &a.saveButton() })
         order.push_back (c);
 
     ASSERT_TRUE (openWithFocusOn (a.swatch (0)));
@@ -323,7 +325,8 @@ TEST_F (ThemeWindow, SpaceAndReturnPressTheButtons)
 {
     EditorTestAccess a (*themeEditor);
     int editorCloses = 0;
-    themeEditor->onClose = [&] { ++editorCloses; };
+    themeEditor->onClose = [&]
+    { ++editorCloses; };
 
     for (const int k : { (int) juce::KeyPress::spaceKey, (int) juce::KeyPress::returnKey })
     {
@@ -331,12 +334,14 @@ TEST_F (ThemeWindow, SpaceAndReturnPressTheButtons)
         openedFolders.clear();
         ASSERT_TRUE (openWithFocusOn (a.folderButton()));
         key (juce::KeyPress (k));
-        EXPECT_TRUE (pumpFor (2000, [this] { return openedFolders.size() == 1; }));
+        EXPECT_TRUE (pumpFor (2000, [this]
+                              { return openedFolders.size() == 1; }));
 
         a.cancelButton().grabKeyboardFocus();
         const int before = editorCloses;
         key (juce::KeyPress (k));
-        EXPECT_TRUE (pumpFor (2000, [&] { return editorCloses == before + 1; }));
+        EXPECT_TRUE (pumpFor (2000, [&]
+                              { return editorCloses == before + 1; }));
         window.reset();
     }
 }
@@ -352,7 +357,8 @@ TEST_F (ThemeWindow, EscapeFromAnyControlClosesTheWindowLikeItsCloseButton)
         ASSERT_TRUE (openWithFocusOn (*control));
         key (juce::KeyPress (juce::KeyPress::escapeKey));
         ++expectedCloses;
-        EXPECT_TRUE (pumpFor (2000, [&] { return closes == expectedCloses; }));
+        EXPECT_TRUE (pumpFor (2000, [&]
+                              { return closes == expectedCloses; }));
         EXPECT_EQ (window, nullptr);
     }
 
@@ -369,11 +375,13 @@ TEST_F (ThemeWindow, ScreenReadersHearTheWindowThePanelAndEveryControlInTheLangu
         themeEditor->setRoleColour (i, distinctPalette().colours[static_cast<size_t> (i)]);
 
     openWindow();
-    ASSERT_TRUE (pumpFor (3000, [this] { return window->getPeer() != nullptr; }));
+    ASSERT_TRUE (pumpFor (3000, [this]
+                          { return window->getPeer() != nullptr; }));
 
     for (const auto language : languageCycle)
     {
-        const auto t = [language] (Text which) { return text (which, language); };
+        const auto t = [language] (Text which)
+        { return text (which, language); };
         const auto panelTitle = t (Text::themeEditorTitle);
         SCOPED_TRACE (panelTitle);
         UserSettings::instance().setLanguage (language);
@@ -398,7 +406,8 @@ TEST_F (ThemeWindow, ScreenReadersHearTheWindowThePanelAndEveryControlInTheLangu
             ASSERT_NE (h->getValueInterface(), nullptr);
             EXPECT_TRUE (h->getValueInterface()->isReadOnly());
             EXPECT_EQ (h->getValueInterface()->getCurrentValueAsString(),
-                       "#" + distinctPalette().colours[static_cast<size_t> (i)].toDisplayString (false)) << i;
+                       "#" + distinctPalette().colours[static_cast<size_t> (i)].toDisplayString (false))
+                << i;
             EXPECT_TRUE (h->getActions().contains (juce::AccessibilityActionType::press));
         }
 
