@@ -3,6 +3,7 @@
 // parameters, layouts, audio and session state. Every test runs once per format.
 #include "support/HostedPlugin.h"
 #include "support/GainLaw.h"
+#include "support/Noise.h"
 
 #include <gtest/gtest.h>
 
@@ -11,24 +12,11 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <random>
 
 namespace
 {
 using Channels = std::vector<std::vector<float>>;
-
-Channels noise (int numChannels, int numSamples, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    Channels out ((size_t) numChannels, std::vector<float> ((size_t) numSamples));
-
-    for (auto& channel : out)
-        for (auto& s : channel)
-            s = dist (rng);
-
-    return out;
-}
+using testsupport::noise;
 
 /** The gain law in double precision (support/GainLaw.h), applied to whole channels. */
 struct Matrix
@@ -435,7 +423,7 @@ TEST_P (HostedPluginTest, AppliesExactGainsOnceSettled)
         fresh.apply (c.settings);
         fresh.settle();
 
-        const auto in = noise (c.channels, 4096, 7);
+        const auto in = noise ((size_t) c.channels, 4096, 7);
         auto out = in;
         fresh.process (out);
 
@@ -519,7 +507,7 @@ TEST_P (HostedPluginTest, BlocksLongerThanAnnouncedSoundAsTheSettingsSay)
     for (const int length : { 1000, 4096, 65 })
     {
         SCOPED_TRACE ("a block of " + std::to_string (length));
-        const auto in = noise (2, length, (unsigned) length);
+        const auto in = noise (2, (size_t) length, (unsigned) length);
         auto out = in;
         plugin->process (out, length);
         const auto expected = Matrix::of (settings, 2).applyTo (in);
@@ -568,7 +556,7 @@ TEST_P (HostedPluginTest, OnOneChannelOnlyTrimAndLeftPolarityAct)
 
     constexpr size_t changeAt = HostedPlugin::blockSize;
     constexpr size_t length = changeAt + 4096;
-    const auto in = noise (1, (int) length, 29);
+    const auto in = noise (1, length, 29);
 
     // Non-finite values anywhere, denormals outside the 20 ms after the change: while that
     // window runs the stage computes every sample, and with denormals flushed to zero in the
