@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The per-user settings file, its language and tips caches, and the parameter
 // names that follow the language.
-#include "support/UiTestSupport.h"
+#include "support/FreshUser.h"
 
 #include "plugin/KavroAudioProcessor.h"
 
