@@ -381,20 +381,10 @@ juce::String RenderJob::play (OutputMeter& meter, SoundFileWriter* writer)
         const int wanted = (int) juce::jmin ((juce::int64) framesPerRead, frames - done);
         const int got = reader->read (channels.data(), wanted);
 
-        // The header promised more than the stream holds, or the decoder cannot go on.
         if (got < wanted)
-        {
-            const auto why = reader->whyStopped();
-            return quoted (input) + " is cut short: its header promises " + juce::String (frames) + " samples, "
-                   + juce::String (done + got) + " could be read" + (why.isNotEmpty() ? " (" + why + ")" : juce::String())
-                   + "; nothing was written";
-        }
+            return cutShort (done + got);
 
-        for (int start = 0; start < got; start += options.blockSize)
-        {
-            juce::AudioBuffer<float> buffer (from (pieces[slot], numChannels, start).data(), numChannels, juce::jmin (options.blockSize, got - start));
-            processor.processBlock (buffer, midi);
-        }
+        process (pieces[slot], got, midi);
 
         const auto previous = (turn + inFlight - 1) % inFlight;
         measured[slot] = std::async (std::launch::async, [&meter, channels, got, before = measured[previous]]
@@ -426,6 +416,24 @@ juce::String RenderJob::play (OutputMeter& meter, SoundFileWriter* writer)
     }
 
     return {};
+}
+
+void RenderJob::process (std::vector<float>& piece, int frames, juce::MidiBuffer& midi)
+{
+    for (int start = 0; start < frames; start += options.blockSize)
+    {
+        juce::AudioBuffer<float> buffer (from (piece, numChannels, start).data(), numChannels, juce::jmin (options.blockSize, frames - start));
+        processor.processBlock (buffer, midi);
+    }
+}
+
+juce::String RenderJob::cutShort (juce::int64 framesRead) const
+{
+    // The header promised more than the stream holds, or the decoder cannot go on.
+    const auto why = reader->whyStopped();
+    return quoted (input) + " is cut short: its header promises " + juce::String (reader->getFrames()) + " samples, "
+           + juce::String (framesRead) + " could be read" + (why.isNotEmpty() ? " (" + why + ")" : juce::String())
+           + "; nothing was written";
 }
 
 juce::String RenderJob::copyInput (StagedFile& audio)

@@ -54,6 +54,10 @@ private:
     juce::String openWriter (StagedFile& audio, std::unique_ptr<SoundFileWriter>& writer);
     juce::String render (StagedFile* audio); // null: measure only
     juce::String play (OutputMeter& meter, SoundFileWriter* writer); // writer null: measure only
+    /** Runs the plug-in over one piece of the file, in place, in host-sized blocks. */
+    void process (std::vector<float>& piece, int frames, juce::MidiBuffer& midi);
+    /** Why the file ended early: only framesRead of the frames its header promised. */
+    juce::String cutShort (juce::int64 framesRead) const;
     juce::String copyInput (StagedFile& audio);
     juce::String writeState (StagedFile& state);
     /** Measures the file as written, read back from the disk, into measured; false if it
