@@ -19,7 +19,8 @@ set(KAVRO_SOURCES
     plugin/SpanishTexts.cpp
     plugin/StateBlob.cpp
     plugin/SafeXml.cpp
-    plugin/OutsideFile.cpp)
+    plugin/OutsideFile.cpp
+    plugin/StagedFile.cpp)
 
 # Look and controls, user settings, palette and theme files.
 list(APPEND KAVRO_SOURCES

@@ -56,6 +56,15 @@ juce::String whyNotReplaceable (const BytePath& f)
     return S_ISDIR (s.st_mode) ? "it is a folder" : "it is not a regular file";
 }
 
+/** Outputs and state files are made as any new file, 0666 less the umask. */
+constexpr StagedFile::Temporary renderTemporary { ".kavro-", "", 0666 };
+
+/** Stages a file to take the place of target. */
+StagedFile& stage (std::optional<StagedFile>& staged, const BytePath& target)
+{
+    return staged.emplace (target.folder(), target.fileName(), renderTemporary);
+}
+
 /** The same for every file and run, so that a render can be repeated bit for bit. */
 constexpr std::uint64_t ditherSeed = 0x4b4156524f2d5450ull;
 
@@ -94,7 +103,7 @@ RenderResult RenderJob::run()
     std::optional<StagedFile> audio, state;
 
     if (! output.isEmpty())
-        if (! audio.emplace (output).isOpen())
+        if (! stage (audio, output).isOpen())
             return fail ("cannot write " + quoted (output) + ": " + audio->whyNotOpen());
 
     if (auto error = render (audio ? &*audio : nullptr); error.isNotEmpty())
@@ -129,7 +138,7 @@ RenderResult RenderJob::run()
     }
 
     if (audio && ! options.saveState.isEmpty())
-        if (auto error = writeState (state.emplace (options.saveState)); error.isNotEmpty())
+        if (auto error = writeState (stage (state, options.saveState)); error.isNotEmpty())
             return fail (error);
 
     // Every file of the run is complete; only now is anything replaced.

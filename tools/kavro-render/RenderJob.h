@@ -7,9 +7,9 @@
 #include "RenderResult.h"
 #include "SoundFileReader.h"
 #include "SoundFileWriter.h"
-#include "StagedFile.h"
 
 #include "plugin/KavroAudioProcessor.h"
+#include "plugin/StagedFile.h"
 
 #include <functional>
 #include <memory>

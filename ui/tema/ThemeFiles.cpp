@@ -3,12 +3,11 @@
 
 #include "plugin/OutsideFile.h"
 #include "plugin/SafeXml.h"
+#include "plugin/StagedFile.h"
 #include "plugin/UserSettings.h"
 #include "ui/PlainTextFilter.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace ui::tema
 {
@@ -52,11 +51,6 @@ namespace
         return false;
     }
 
-    std::filesystem::path toPath (const juce::File& file)
-    {
-        return std::filesystem::u8path (file.getFullPathName().toStdString());
-    }
-
     std::function<void (const juce::File&)>& folderOpener()
     {
         static std::function<void (const juce::File&)> opener;
@@ -71,17 +65,9 @@ namespace
         return file.getParentDirectory() == folder ? file : juce::File();
     }
 
-    /** Deletes a temporary file when it goes out of scope (nothing if it has been renamed). */
-    struct TemporaryFileRemover
-    {
-        juce::File file;
-
-        ~TemporaryFileRemover()
-        {
-            if (file != juce::File() && file.existsAsFile())
-                file.deleteFile();
-        }
-    };
+    /** Hidden, and never matched by the listing's pattern; readable by all, as the framework's
+        own file streams make files. */
+    constexpr StagedFile::Temporary temporaryThemeFile { ".frtema-", ".tmp", 0644 };
 } // namespace
 
 juce::File themesFolder()
@@ -97,7 +83,7 @@ juce::File themesFolder()
 
 juce::String sanitiseThemeName (const juce::String& typedName)
 {
-    // Step by step, in the documented order.
+    // Each step works on what the one before left, so their order is part of the result.
     auto name = typedName.trim();
     name = juce::File::createLegalFileName (name);
     name = removeControlCharacters (name);
@@ -223,18 +209,18 @@ namespace
 
 std::optional<Theme> readThemeFile (const juce::File& file)
 {
-    // 1. A regular file (not a folder, device or pipe) of at most 64 KiB.
+    // Only a regular file (not a folder, device or pipe) of at most 64 KiB is read.
     const auto data = OutsideFile::read (file, maxThemeFileBytes);
 
     if (! data)
         return std::nullopt;
 
-    // 2. The whole document, root element exactly FRTEMA. The framework's strings and XML
-    //    parser trust their text to be UTF-8: a broken sequence (also one after a zero byte,
-    //    which no text file holds) makes them read past the buffer, so such a file is no theme.
-    //    Then the gate every outside document passes: no document type (entity expansion can
-    //    blow a small file up to gigabytes), no processing instruction after the declaration,
-    //    only complete references, and no deep nesting.
+    // The whole document must parse, root element exactly FRTEMA. The framework's strings and
+    // XML parser trust their text to be UTF-8: a broken sequence (also one after a zero byte,
+    // which no text file holds) makes them read past the buffer, so such a file is no theme.
+    // Then the gate every outside document passes: no document type (entity expansion can blow
+    // a small file up to gigabytes), no processing instruction after the declaration, only
+    // complete references, and no deep nesting.
     if (! SafeXml::isPlainUtf8Text (data->getData(), data->getSize()))
         return std::nullopt;
 
@@ -252,14 +238,15 @@ std::optional<Theme> readThemeFile (const juce::File& file)
     if (document.getLastParseError().isNotEmpty() || ! hasOneCompleteRootElement (text))
         return std::nullopt;
 
-    // 3. The name: nombre, or the file name without its extension; at most 60 characters.
+    // The name: nombre, or the file name without its extension; at most 60 characters.
     Theme theme;
     // Control characters are dropped: the name is painted and edited.
     theme.name = removeControlCharacters (root->hasAttribute ("nombre") ? root->getStringAttribute ("nombre")
                                                                         : file.getFileNameWithoutExtension())
                      .substring (0, maxThemeNameLength);
 
-    // 4–5. Every role, in order; attribute names with their case. The first bad value rejects.
+    // The colours: every role, in order; attribute names with their case. The first bad value
+    // rejects the file.
     for (const auto role : allColourRoles)
     {
         juce::Colour c;
@@ -280,53 +267,22 @@ bool writeThemeFile (const Theme& theme, const juce::File& file)
 
     const auto root = themeElement (theme);
 
-    // 2. The folder, with any missing parents; a failure shows as a failed write below.
+    // The folder, with any missing parents; a failure shows as a failed write below.
     const auto folder = file.getParentDirectory();
     folder.createDirectory();
 
     if (! folder.isDirectory())
         return false;
 
-    // 3. A temporary file in the same folder, under a hidden name that the listing never
-    //    matches, then a rename over the target: an existing file is replaced whole or not at
-    //    all, and an interrupted write leaves no half-written theme behind.
-    TemporaryFileRemover temporary;
+    // Written beside the target and renamed over it: an existing file is replaced whole or not
+    // at all, and an interrupted write leaves no half-written theme behind. Nothing replaces
+    // it before the whole document is on the disk (a full disk or a file size limit cuts it).
+    juce::MemoryOutputStream document;
+    root->writeTo (document, juce::XmlElement::TextFormat());
+    StagedFile staged (folder.getFullPathName().toStdString(), file.getFileName().toStdString(), temporaryThemeFile);
 
-    for (int attempt = 0; attempt < 8 && temporary.file == juce::File(); ++attempt)
-    {
-        const auto candidate = folder.getChildFile (".frtema-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp");
-
-        if (! candidate.exists())
-            temporary.file = candidate;
-    }
-
-    if (temporary.file == juce::File())
-        return false;
-
-    {
-        juce::FileOutputStream out (temporary.file);
-
-        if (! out.openedOk())
-            return false;
-
-        root->writeTo (out, juce::XmlElement::TextFormat());
-        out.flush(); // forces an fsync on POSIX
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    // The stream does not report a short write (a full disk, a file size limit), and a cut
-    // document must not replace a whole one.
-    juce::MemoryOutputStream expected;
-    root->writeTo (expected, juce::XmlElement::TextFormat());
-
-    if (temporary.file.getSize() != static_cast<juce::int64> (expected.getDataSize()))
-        return false;
-
-    std::error_code error;
-    std::filesystem::rename (toPath (temporary.file), toPath (file), error);
-    return ! error;
+    return staged.isOpen() && staged.append (document.getData(), document.getDataSize()) && staged.sync()
+           && staged.isComplete (static_cast<juce::int64> (document.getDataSize())) && staged.commit();
 }
 
 juce::Array<juce::File> listThemeFiles()

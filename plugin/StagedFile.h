@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
-#include "BytePath.h"
-
 #include <juce_core/juce_core.h>
+
+#include <string>
+
+#include <sys/types.h>
 
 /** A file written beside its target and put in the target's place only when complete.
 
@@ -11,12 +13,23 @@
     through that: the temporary file is created in it under a short new name (never
     following a link, never opening a file that was there), and the rename puts it in
     place of the name in that same folder. Until commit, the target is untouched; if the
-    object goes without a commit, the temporary file goes with it.
+    object goes without a commit, the temporary file goes with it. Names are the system's
+    bytes, which need not be UTF-8.
 */
 class StagedFile
 {
 public:
-    explicit StagedFile (const BytePath& target);
+    /** How the temporary file is made: its name, a random part between prefix and suffix,
+        and the permissions it is created with (less the umask). */
+    struct Temporary
+    {
+        const char* prefix;
+        const char* suffix;
+        mode_t permissions;
+    };
+
+    /** Stages the file called name in folder. */
+    StagedFile (const std::string& folder, const std::string& name, const Temporary& temporary);
     ~StagedFile();
 
     StagedFile (const StagedFile&) = delete;
@@ -31,6 +44,9 @@ public:
 
     /** Writes bytes at the end of what was written so far; false on any failure. */
     bool append (const void* data, size_t numBytes);
+
+    /** Waits until what was written is on the disk; false if the system cannot say so. */
+    bool sync();
 
     /** Whether the file on disk holds exactly the given number of bytes, all of them on
         disk. */

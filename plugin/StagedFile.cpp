@@ -10,10 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-StagedFile::StagedFile (const BytePath& target)
-    : name (target.fileName())
+StagedFile::StagedFile (const std::string& folderName, const std::string& fileName, const Temporary& temporary)
+    : name (fileName)
 {
-    folder = ::open (target.folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folder = ::open (folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     if (folder < 0)
     {
@@ -29,12 +29,13 @@ StagedFile::StagedFile (const BytePath& target)
 
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
     {
-        temporaryName = ".kavro-";
+        temporaryName = temporary.prefix;
 
         for (int i = 0; i < 8; ++i)
             temporaryName += letters[entropy() % (sizeof (letters) - 1)];
 
-        fd = openat (folder, temporaryName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        temporaryName += temporary.suffix;
+        fd = openat (folder, temporaryName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, temporary.permissions);
 
         if (fd < 0 && errno != EEXIST)
             break;
@@ -78,6 +79,11 @@ bool StagedFile::append (const void* data, size_t numBytes)
     }
 
     return true;
+}
+
+bool StagedFile::sync()
+{
+    return fd >= 0 && fsync (fd) == 0;
 }
 
 bool StagedFile::isComplete (juce::int64 expectedBytes) const
