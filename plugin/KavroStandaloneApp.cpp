@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "KavroStandaloneApp.h"
 
+#include "Identity.h"
 #include "SettingsFile.h"
 
 KavroStandaloneApp::KavroStandaloneApp()
@@ -12,7 +13,7 @@ juce::PropertiesFile::Options KavroStandaloneApp::settingsOptions()
 {
     // The framework's own choice for a standalone plug-in, so that existing set-ups are kept.
     juce::PropertiesFile::Options options;
-    options.applicationName = juce::CharPointer_UTF8 (JucePlugin_Name);
+    options.applicationName = juce::CharPointer_UTF8 (Identity::name);
     options.filenameSuffix = ".settings";
     options.osxLibrarySubFolder = "Application Support";
 #if JUCE_LINUX || JUCE_BSD
@@ -21,8 +22,8 @@ juce::PropertiesFile::Options KavroStandaloneApp::settingsOptions()
     return options;
 }
 
-const juce::String KavroStandaloneApp::getApplicationName() { return juce::CharPointer_UTF8 (JucePlugin_Name); }
-const juce::String KavroStandaloneApp::getApplicationVersion() { return JucePlugin_VersionString; }
+const juce::String KavroStandaloneApp::getApplicationName() { return juce::CharPointer_UTF8 (Identity::name); }
+const juce::String KavroStandaloneApp::getApplicationVersion() { return Identity::version; }
 
 std::unique_ptr<juce::StandalonePluginHolder> KavroStandaloneApp::createPluginHolder()
 {

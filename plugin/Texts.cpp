@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "Texts.h"
 
-#include "Identity.h"
 #include "UserSettings.h"
 
 extern const TextTable spanishTexts;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
+#include "Identity.h"
 #include "Language.h"
 
 #include <juce_core/juce_core.h>
@@ -110,7 +111,7 @@ juce::String text (Text which);
 /** Texts that are the same in every language. */
 namespace FixedText
 {
-inline constexpr const char* title = "KAVRO";
+inline constexpr const char* title = Identity::name;
 inline constexpr const char* trim = "TRIM";
 inline constexpr const char* balance = "BALANCE";
 inline constexpr const char* truePeak = "TRUE PEAK";

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "UserSettings.h"
 
+#include "Identity.h"
 #include "SettingsFile.h"
 
 #include <juce_core/juce_core.h>
@@ -33,7 +34,7 @@ juce::PropertiesFile::Options UserSettings::fileOptions() const
     juce::PropertiesFile::Options options;
     options.applicationName = appName;
     options.filenameSuffix = ".settings";
-    options.folderName = "Fenrothalume";
+    options.folderName = Identity::manufacturer;
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;

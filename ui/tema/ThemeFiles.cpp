@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "ThemeFiles.h"
 
+#include "plugin/Identity.h"
 #include "plugin/OutsideFile.h"
 #include "plugin/SafeXml.h"
 #include "plugin/StagedFile.h"
@@ -78,7 +79,7 @@ juce::File themesFolder()
     if (documents == juce::File())
         return {};
 
-    return documents.getChildFile ("Fenrothalume").getChildFile ("Temas");
+    return documents.getChildFile (Identity::manufacturer).getChildFile ("Temas");
 }
 
 juce::String sanitiseThemeName (const juce::String& typedName)

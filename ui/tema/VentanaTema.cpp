@@ -3,6 +3,8 @@
 
 #include "Editor.h"
 
+#include "plugin/Identity.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace fam
@@ -117,7 +119,7 @@ juce::String VentanaTema::titleFor (juce::Component& mainEditor)
         if (auto* processor = pluginEditor->getAudioProcessor())
             return processor->getName();
 
-    return "Fenrothalume";
+    return Identity::manufacturer;
 }
 
 juce::Rectangle<int> VentanaTema::placeBeside (juce::Rectangle<int> plugin, int width, int height, std::optional<juce::Rectangle<int>> userArea)
