@@ -46,7 +46,7 @@ void GainStage::setMono (bool shouldSumToMono)
 
 void GainStage::setBalance (float amount)
 {
-    const auto clamped = std::clamp (amount, -100.0f, 100.0f);
+    const auto clamped = std::clamp (amount, -maxBalance, maxBalance);
 
     if (! (clamped == balance))
     {
@@ -72,7 +72,7 @@ void GainStage::updateTargets()
     }
     else
     {
-        const double g = (double) balance / 100.0;
+        const double g = (double) balance / (double) maxBalance;
         const double gL = std::min (1.0 - g, 1.0) * a;
         const double gR = std::min (1.0 + g, 1.0) * a;
 

@@ -23,6 +23,10 @@ public:
     static constexpr double defaultSampleRate = 48000.0;
     static constexpr double rampSeconds = 0.02;
 
+    /** Balance runs from -maxBalance, the right side silent, to maxBalance, the left side
+        silent; the host parameter has the same range. */
+    static constexpr float maxBalance = 100.0f;
+
     /** Adopts the sample rate (48000 for 0, negative or NaN), picks one-channel mode for
         exactly one channel, and jumps to the current settings without a ramp. */
     void prepare (double sampleRate, int numChannels);
@@ -44,9 +48,6 @@ public:
     int getChannelMode() const noexcept { return channelMode; }
     float getTrim() const noexcept { return trim; }
     float getBalance() const noexcept { return balance; }
-    bool isMono() const noexcept { return mono; }
-    bool isLeftInverted() const noexcept { return invertLeft; }
-    bool isRightInverted() const noexcept { return invertRight; }
     const Matrix& getCurrent() const noexcept { return current; }
     const Matrix& getTarget() const noexcept { return target; }
     int getRampRemaining() const noexcept { return rampRemaining; }

@@ -3,6 +3,8 @@
 
 #include "Texts.h"
 
+#include "dsp/GainStage.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -28,7 +30,7 @@ inline constexpr ParameterDefinition trim { "trim", Text::trimName, false, -24.0
 inline constexpr ParameterDefinition invL { "invL", Text::invLName, true, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "" };
 inline constexpr ParameterDefinition invR { "invR", Text::invRName, true, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "" };
 inline constexpr ParameterDefinition mono { "mono", Text::monoName, true, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "" };
-inline constexpr ParameterDefinition balance { "balance", Text::balanceName, false, -100.0f, 100.0f, 1.0f, 1.0f, 0.0f, "" };
+inline constexpr ParameterDefinition balance { "balance", Text::balanceName, false, -GainStage::maxBalance, GainStage::maxBalance, 1.0f, 1.0f, 0.0f, "" };
 
 /** In the order hosts list and index them. */
 inline constexpr std::array<const ParameterDefinition*, 5> inHostOrder { &trim, &invL, &invR, &mono, &balance };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "dsp/GainStage.h"
 #include "support/GainLaw.h"
+#include "support/Noise.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -29,14 +29,20 @@ struct Settings
     bool mono = false;
 };
 
-// A stage at 48 kHz whose settings have been applied and whose ramp has finished.
-GainStage settledStage (const Settings& s, int numChannels = 2)
+// Every setting, changed or not, as the processor hands them over before each block.
+void apply (GainStage& stage, const Settings& s)
 {
-    GainStage stage;
     stage.setTrim (s.trim);
     stage.setBalance (s.balance);
     stage.setPolarity (s.invertLeft, s.invertRight);
     stage.setMono (s.mono);
+}
+
+// A stage at 48 kHz whose settings have been applied and whose ramp has finished.
+GainStage settledStage (const Settings& s, int numChannels = 2)
+{
+    GainStage stage;
+    apply (stage, s);
     stage.prepare (48000.0, numChannels);
     return stage;
 }
@@ -44,6 +50,30 @@ GainStage settledStage (const Settings& s, int numChannels = 2)
 bool sameBits (float a, float b)
 {
     return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+
+// Equal bits, except that any NaN matches any NaN: which operand's payload survives an
+// addition of two NaNs is the compiler's choice of operand order.
+bool sameValue (float a, float b)
+{
+    return (std::isnan (a) && std::isnan (b)) || sameBits (a, b);
+}
+
+bool sameMatrix (const GainStage::Matrix& a, const GainStage::Matrix& b)
+{
+    return std::equal (a.begin(), a.end(), b.begin(), [] (double x, double y)
+                       { return x == y || (std::isnan (x) && std::isnan (y)); });
+}
+
+// Plays n samples of 1.0 on both channels and returns the last left one (or, for n <= 0, the
+// sample after the block). The sample after the block must never be touched.
+float play (GainStage& stage, int n)
+{
+    std::vector<float> left ((size_t) std::max (n, 0) + 1, 1.0f), right = left;
+    stage.process (left.data(), right.data(), n);
+    EXPECT_EQ (left.back(), 1.0f) << "past a block of " << n;
+    EXPECT_EQ (right.back(), 1.0f) << "past a block of " << n;
+    return left[(size_t) std::max (n - 1, 0)];
 }
 } // namespace
 
@@ -125,44 +155,79 @@ TEST (GainStage, RampReachesTargetExactlyOnItsLastSample)
     EXPECT_EQ (stage.getCurrent(), stage.getTarget());
 }
 
-TEST (GainStage, ChangeDuringRampStartsFullRampFromWhereItIs)
+// A ramp starts only when a setting really changes, always from where the coefficients are,
+// and always runs its full length; prepare drops it and jumps to the target.
+TEST (GainStage, RampRestartsOnlyOnARealChange)
 {
-    GainStage stage;
-    stage.prepare (48000.0, 2);
-    stage.setTrim (-6.0f);
+    struct Case
+    {
+        const char* name;
+        Settings first; // applied to a neutral stage prepared at 48 kHz,
+        std::vector<int> blocks; // then these blocks played
+        int remainingThen;
+        Settings second; // then applied,
+        double prepareAt; // then, unless 0, prepared again at this rate
+        int remainingAfter;
+    };
 
-    std::vector<float> left (480, 1.0f), right (480, 1.0f);
-    stage.process (left.data(), right.data(), 480);
-    const double halfWay = stage.getCurrent()[0];
-    EXPECT_NEAR (halfWay, (1.0 + minus6dB) / 2.0, 1e-12);
+    const Case cases[] {
+        { "changeDuringARamp", { -6.0f }, { 480 }, 480, {}, 0.0, 960 },
+        { "unchangedSettings", { -3.0f }, { 100 }, 860, { -3.0f }, 0.0, 860 },
+        // A NaN compares unequal to everything, so it always counts as a change.
+        { "nanTrimTwice", { qnan }, { 2000 }, 0, { qnan }, 0.0, 960 },
+        { "balanceTheSameOnceClamped", { 0.0f, 250.0f }, { 960 }, 0, { 0.0f, 100.0f }, 0.0, 0 },
+        { "prepareDuringARamp", { -6.0f }, { 10 }, 950, { -6.0f }, 44100.0, 0 },
+        { "emptyAndNegativeBlocks", { -6.0f }, { 0, -5 }, 960, { -6.0f }, 0.0, 960 },
+    };
 
-    stage.setTrim (0.0f);
-    EXPECT_EQ (stage.getRampRemaining(), 960);
-    EXPECT_DOUBLE_EQ (stage.getCurrent()[0], halfWay);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        GainStage stage;
+        stage.prepare (48000.0, 2);
+        apply (stage, c.first);
+        int played = 0;
 
-    std::vector<float> more (960, 1.0f), moreR (960, 1.0f);
-    stage.process (more.data(), moreR.data(), 960);
-    EXPECT_EQ (more[959], 1.0f);
-    EXPECT_EQ (stage.getRampRemaining(), 0);
+        for (const int n : c.blocks)
+        {
+            play (stage, n);
+            played += std::max (n, 0);
+        }
+
+        EXPECT_EQ (stage.getRampRemaining(), c.remainingThen);
+        const auto target = stage.getTarget()[0];
+
+        // One step a sample, in a straight line from the neutral matrix.
+        if (c.remainingThen > 0 && ! std::isnan (target))
+        {
+            EXPECT_NEAR (stage.getCurrent()[0], 1.0 + played * (target - 1.0) / 960.0, 1e-12);
+        }
+
+        const auto before = stage.getCurrent();
+        apply (stage, c.second);
+
+        if (c.prepareAt > 0.0)
+            stage.prepare (c.prepareAt, 2);
+
+        EXPECT_EQ (stage.getRampRemaining(), c.remainingAfter);
+        EXPECT_TRUE (sameMatrix (stage.getCurrent(), c.prepareAt > 0.0 ? stage.getTarget() : before))
+            << "only playing moves the coefficients; prepare jumps to the target";
+
+        // The ramp, if any, ends exactly on the target of the second settings.
+        const float last = play (stage, c.remainingAfter);
+        const auto m = stage.getTarget();
+        EXPECT_TRUE (sameMatrix (m, testsupport::gainLaw (c.second.trim, c.second.balance, c.second.invertLeft, c.second.invertRight, c.second.mono, 2)));
+        EXPECT_TRUE (sameMatrix (stage.getCurrent(), m));
+        EXPECT_EQ (stage.getRampRemaining(), 0);
+
+        if (c.remainingAfter > 0)
+        {
+            EXPECT_TRUE (sameValue (last, (float) (1.0 * m[1] + 1.0 * m[0]))) << last;
+        }
+    }
 }
 
-TEST (GainStage, UnchangedSetterDoesNotRestartRamp)
-{
-    GainStage stage;
-    stage.prepare (48000.0, 2);
-    stage.setTrim (-3.0f);
-    std::vector<float> l (100, 1.0f), r (100, 1.0f);
-    stage.process (l.data(), r.data(), 100);
-    ASSERT_EQ (stage.getRampRemaining(), 860);
-
-    stage.setTrim (-3.0f);
-    stage.setPolarity (false, false);
-    stage.setMono (false);
-    stage.setBalance (0.0f);
-    EXPECT_EQ (stage.getRampRemaining(), 860);
-}
-
-TEST (GainStage, BalanceIsClampedBeforeComparison)
+TEST (GainStage, BalanceIsClampedToItsRange)
 {
     GainStage stage;
     stage.prepare (48000.0, 2);
@@ -170,40 +235,8 @@ TEST (GainStage, BalanceIsClampedBeforeComparison)
     EXPECT_EQ (stage.getBalance(), 100.0f);
     EXPECT_EQ (stage.getTarget()[0], 0.0);
 
-    stage.prepare (48000.0, 2);
-    stage.setBalance (100.0f); // same after clamping: no new ramp
-    EXPECT_EQ (stage.getRampRemaining(), 0);
-
     stage.setBalance (-1.0e9f);
     EXPECT_EQ (stage.getBalance(), -100.0f);
-}
-
-TEST (GainStage, NaNTrimAlwaysCountsAsChange)
-{
-    GainStage stage;
-    stage.prepare (48000.0, 2);
-    stage.setTrim (qnan);
-    std::vector<float> l (2000, 1.0f), r (2000, 1.0f);
-    stage.process (l.data(), r.data(), 2000);
-    ASSERT_EQ (stage.getRampRemaining(), 0);
-
-    stage.setTrim (qnan);
-    EXPECT_EQ (stage.getRampRemaining(), 960);
-}
-
-TEST (GainStage, PrepareDropsRunningRampAndJumps)
-{
-    GainStage stage;
-    stage.prepare (48000.0, 2);
-    stage.setTrim (-6.0f);
-    std::vector<float> l (10, 1.0f), r (10, 1.0f);
-    stage.process (l.data(), r.data(), 10);
-
-    stage.prepare (44100.0, 2);
-    EXPECT_EQ (stage.getRampRemaining(), 0);
-    EXPECT_EQ (stage.getCurrent(), stage.getTarget());
-    EXPECT_EQ (stage.getCurrent()[0], minus6dB);
-    EXPECT_EQ (stage.getRampLength(), 882);
 }
 
 TEST (GainStage, RampLengthFollowsSampleRate)
@@ -277,21 +310,9 @@ TEST (GainStage, NonFiniteSamplesSpreadOnlyThroughANonNeutralMatrix)
     EXPECT_EQ (nr, 0.5f);
 }
 
-TEST (GainStage, EmptyOrNegativeBlocksDoNothing)
-{
-    GainStage stage;
-    stage.prepare (48000.0, 2);
-    stage.setTrim (-6.0f);
-    float l = 1.0f, r = 1.0f;
-    stage.process (&l, &r, 0);
-    stage.process (&l, &r, -5);
-    EXPECT_EQ (l, 1.0f);
-    EXPECT_EQ (stage.getRampRemaining(), 960);
-}
-
 namespace
 {
-// The matrix a set of settings settles on, by the documented gain law.
+// The matrix a set of settings settles on, by the gain law of support/GainLaw.h.
 GainStage::Matrix expectedMatrix (const Settings& s, int numChannels)
 {
     return testsupport::gainLaw (s.trim, s.balance, s.invertLeft, s.invertRight, s.mono, numChannels);
@@ -300,13 +321,6 @@ GainStage::Matrix expectedMatrix (const Settings& s, int numChannels)
 bool expectedNeutral (const Settings& s, int numChannels)
 {
     return s.trim == 0.0f && ! s.invertLeft && (numChannels == 1 || (! s.invertRight && ! s.mono && s.balance == 0.0f));
-}
-
-// Equal bits, except that any NaN matches any NaN: which operand's payload survives an
-// addition of two NaNs is the compiler's choice of operand order.
-bool sameValue (float a, float b)
-{
-    return (std::isnan (a) && std::isnan (b)) || sameBits (a, b);
 }
 
 float floatFromBits (uint32_t bits)
@@ -320,13 +334,7 @@ float floatFromBits (uint32_t bits)
 // channels so they meet in the mono sum.
 std::vector<float> testChannel (unsigned seed, size_t length)
 {
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
-    std::vector<float> v (length);
-
-    for (auto& x : v)
-        x = unit (rng);
-
+    auto v = testsupport::noise (length, seed);
     const float specials[] { qnan, std::numeric_limits<float>::signaling_NaN(), floatFromBits (0xffc0beefu), inf, -inf, denormal, -denormal, 0.0f, -0.0f, std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), std::numeric_limits<float>::min() };
 
     for (size_t i = seed % 7, k = 0; i < length; i += 13 + seed % 5, ++k)
@@ -368,6 +376,67 @@ void processInBlocks (GainStage& stage, const simd::Path* path, float* left, flo
         start += n;
     }
 }
+
+enum class Layout
+{
+    oneChannel,
+    twoChannels,
+    twoChannelStageGivenOne
+};
+
+// Runs the test channels through a settled stage in the block pattern and reports, up to
+// budget of them, the samples that differ from the gain law; returns how many it reported.
+int reportDeviations (const Settings& s, Layout layout, const simd::Path* path, const std::vector<float>& inLeft, const std::vector<float>& inRight, int budget)
+{
+    const int numChannels = layout == Layout::oneChannel ? 1 : 2;
+    const auto m = expectedMatrix (s, numChannels);
+    const bool neutral = expectedNeutral (s, numChannels);
+    auto stage = settledStage (s, numChannels);
+    const auto where = ::testing::Message() << "trim " << s.trim << ", balance " << s.balance << ", invert " << s.invertLeft << s.invertRight
+                                            << ", mono " << s.mono << ", layout " << (int) layout << ", path "
+                                            << (path != nullptr ? simd::getName (*path) : "dispatched");
+
+    if (stage.getCurrent() != m)
+    {
+        ADD_FAILURE() << where << ": the settled matrix is not the gain law's";
+        return budget;
+    }
+
+    auto left = inLeft;
+    auto right = inRight;
+    processInBlocks (stage, path, left.data(), layout == Layout::twoChannelStageGivenOne ? nullptr : right.data(), left.size());
+    int reported = 0;
+
+    for (size_t i = 0; i < left.size() && reported < budget; ++i)
+    {
+        const double L = (double) inLeft[i];
+        const double R = (double) inRight[i];
+        float expectL = inLeft[i], expectR = inRight[i];
+
+        if (layout == Layout::twoChannels && ! neutral)
+        {
+            expectL = (float) (R * m[1] + L * m[0]);
+            expectR = (float) (R * m[3] + L * m[2]);
+        }
+        else if (layout != Layout::twoChannels && ! neutral)
+        {
+            expectL = (float) (L * m[0]);
+        }
+
+        // A neutral stage leaves every bit alone, even a signalling NaN's.
+        const bool leftOk = neutral ? sameBits (left[i], expectL) : sameValue (left[i], expectL);
+        const bool rightOk = sameBits (right[i], expectR) || (! neutral && layout == Layout::twoChannels && sameValue (right[i], expectR));
+
+        if (! leftOk || ! rightOk)
+        {
+            ++reported;
+            ADD_FAILURE() << where << ", sample " << i << ": got " << left[i] << " " << right[i]
+                          << ", expected " << expectL << " " << expectR;
+        }
+    }
+
+    return reported;
+}
 } // namespace
 
 TEST (GainStage, SettledOutputFollowsTheGainLawForEverySettingAndPath)
@@ -383,13 +452,6 @@ TEST (GainStage, SettledOutputFollowsTheGainLawForEverySettingAndPath)
     for (const auto& path : paths)
         routes.push_back (&path);
 
-    enum class Layout
-    {
-        oneChannel,
-        twoChannels,
-        twoChannelStageGivenOne
-    };
-
     int failures = 0;
 
     for (const float trim : { 0.0f, -6.0f, 24.0f, -24.0f, 0.1f })
@@ -399,45 +461,7 @@ TEST (GainStage, SettledOutputFollowsTheGainLawForEverySettingAndPath)
                     for (const auto* path : routes)
                     {
                         const Settings s { trim, balance, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0 };
-                        const int numChannels = layout == Layout::oneChannel ? 1 : 2;
-                        const auto m = expectedMatrix (s, numChannels);
-                        const bool neutral = expectedNeutral (s, numChannels);
-                        auto stage = settledStage (s, numChannels);
-                        ASSERT_EQ (stage.getCurrent(), m);
-
-                        auto left = inLeft;
-                        auto right = inRight;
-                        processInBlocks (stage, path, left.data(), layout == Layout::twoChannelStageGivenOne ? nullptr : right.data(), length);
-
-                        for (size_t i = 0; i < length && failures < 10; ++i)
-                        {
-                            const double L = (double) inLeft[i];
-                            const double R = (double) inRight[i];
-                            float expectL = inLeft[i], expectR = inRight[i];
-
-                            if (layout == Layout::twoChannels && ! neutral)
-                            {
-                                expectL = (float) (R * m[1] + L * m[0]);
-                                expectR = (float) (R * m[3] + L * m[2]);
-                            }
-                            else if (layout != Layout::twoChannels && ! neutral)
-                            {
-                                expectL = (float) (L * m[0]);
-                            }
-
-                            // A neutral stage leaves every bit alone, even a signalling NaN's.
-                            const bool leftOk = neutral ? sameBits (left[i], expectL) : sameValue (left[i], expectL);
-                            const bool rightOk = sameBits (right[i], expectR) || (! neutral && layout == Layout::twoChannels && sameValue (right[i], expectR));
-
-                            if (! leftOk || ! rightOk)
-                            {
-                                ++failures;
-                                ADD_FAILURE() << "trim " << trim << ", balance " << balance << ", flags " << flags
-                                              << ", layout " << (int) layout << ", path " << (path != nullptr ? simd::getName (*path) : "dispatched")
-                                              << ", sample " << i << ": got " << left[i] << " " << right[i]
-                                              << ", expected " << expectL << " " << expectR;
-                            }
-                        }
+                        failures += reportDeviations (s, layout, path, inLeft, inRight, 10 - failures);
                     }
 }
 
