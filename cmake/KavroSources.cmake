@@ -14,6 +14,7 @@ set(KAVRO_SOURCES
     plugin/KavroAudioProcessor.cpp
     plugin/ParameterLayout.cpp
     plugin/LevelText.cpp
+    plugin/NumberReading.cpp
     plugin/Texts.cpp
     plugin/EnglishTexts.cpp
     plugin/SpanishTexts.cpp

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "TypedTrim.h"
 
-#include "plugin/LevelText.h"
+#include "plugin/NumberReading.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 #include "KavroAudioProcessor.h"
 
 #include "Identity.h"
-#include "LevelText.h"
+#include "NumberReading.h"
 #include "ParameterLayout.h"
 #include "StateBlob.h"
 

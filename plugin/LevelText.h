@@ -19,12 +19,6 @@ juce::String formatPeakDb (float linearPeak);
     followed by " dB". */
 juce::String formatTrimDb (float dB);
 
-/** The framework's number reader (String::getDoubleValue) keeps a number's exponent in an int,
-    which overflows on a long one ("1e1555533333333355"). Returns the text with an exponent of
-    more than nine significant digits written as 999999999 (same sign), which reads as the same
-    infinity or zero; any other text unchanged. Read typed or stored numbers through this. */
-juce::String withShortExponent (const juce::String& numberText);
-
 /** The balance value as shown: "C" at the centre, "L n" when the right side is lowered (the
     side that stays at full level is named), "R n" when the left side is. n is the value
     rounded to a whole number, halves to even. */

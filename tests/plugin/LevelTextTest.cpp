@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -53,38 +52,6 @@ TEST (LevelText, FormatTrimDb)
     for (const auto& c : { Case { 0.0f, "0,0 dB" }, Case { 3.5f, "+3,5 dB" }, Case { 0.25f, "+0,25 dB" }, Case { -6.0f, minus + "6,0 dB" }, Case { 24.0f, "+24,0 dB" }, Case { -24.0f, minus + "24,0 dB" }, Case { 0.01f, "+0,01 dB" }, Case { -0.01f, minus + "0,01 dB" }, Case { 0.004f, "0,00 dB" }, Case { -3.07f, minus + "3,07 dB" } })
     {
         EXPECT_EQ (formatTrimDb (c.dB), c.expected) << c.dB;
-    }
-}
-
-TEST (LevelText, WithShortExponentKeepsWhatTheNumberMeans)
-{
-    const auto inf = std::numeric_limits<double>::infinity();
-
-    struct Case
-    {
-        const char* text;
-        const char* expectedText;
-        double value;
-    };
-
-    for (const auto& c : {
-             // Long exponents: the same infinity or zero, anything after them kept.
-             Case { "1e1555533333333355", "1e999999999", inf },
-             Case { " \t-2.5E+99999999999 dB", " \t-2.5E+999999999 dB", -inf },
-             Case { "3e-12345678901x", "3e-999999999x", 0.0 },
-             // Leading zeros do not count, nor do nine digits.
-             Case { "12345678901234567890123e-0000000000000000001", "12345678901234567890123e-0000000000000000001", 1.2345678901234567e21 },
-             Case { "1e-123456789", "1e-123456789", 0.0 },
-             Case { "1e000000000002", "1e000000000002", 100.0 },
-             // Not an exponent the reader takes: unchanged.
-             Case { "1.2.3e99999999999", "1.2.3e99999999999", 1.2 },
-             Case { "x1e99999999999", "x1e99999999999", 0.0 },
-             Case { "e99999999999", "e99999999999", 0.0 },
-             Case { "", "", 0.0 } })
-    {
-        const auto shortened = withShortExponent (c.text);
-        EXPECT_EQ (shortened, juce::String (c.expectedText)) << c.text;
-        EXPECT_EQ (shortened.getDoubleValue(), c.value) << c.text;
     }
 }
 
