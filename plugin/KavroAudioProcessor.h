@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
+#include "ParameterReferences.h"
+#include "SessionState.h"
+
 #include "dsp/GainStage.h"
 #include "dsp/TruePeakDetector.h"
 #include "embed/KavroEmbed.h"
@@ -59,14 +62,22 @@ public:
     static void raisePeak (std::atomic<float>& shared, float value) noexcept;
 
     /** Largest stored editor size accepted from a session. */
-    static constexpr int maxStoredSize = 20000;
+    static constexpr int maxStoredSize = SessionState::maxStoredSize;
 
     // Last editor size in pixels; 0 = none known yet. Written by the editor and by restore.
     std::atomic<int> uiW { 0 };
     std::atomic<int> uiH { 0 };
 
+private:
+    explicit KavroAudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout);
+
+    // Taken while the layout is built, before the tree below takes the layout over.
+    ParameterReferences typedParameters;
+
+public:
     juce::AudioProcessorValueTreeState parameters;
 
+    // The parameters, typed; never null.
     juce::AudioParameterFloat* const trimParam;
     juce::AudioParameterBool* const invLParam;
     juce::AudioParameterBool* const invRParam;
@@ -75,10 +86,8 @@ public:
 
 private:
     void syncGainStage();
-    void keepParametersMissingOrUnreadableIn (juce::ValueTree& state) const;
-    void holdRestoredValues (const juce::ValueTree& state);
-    void writeHeldValues (juce::ValueTree& state) const;
 
+    SessionState session;
     GainStage gain;
     bool snapOnNextBlock = false; // touched only by prepareToPlay and processBlock
     std::array<TruePeakDetector, 2> detectors;

@@ -5,12 +5,8 @@
 
 #include "dsp/GainStage.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include <array>
-
-/** One host parameter, defined once: the layout, the processor's typed pointers, kavro-render's
-    options and checks and the mixer view's dial all read it. */
+/** One host parameter, defined once: the processor's typed parameters, kavro-render's options
+    and checks and the mixer view's dial all read it. */
 struct ParameterDefinition
 {
     const char* id;
@@ -31,10 +27,4 @@ inline constexpr ParameterDefinition invL { "invL", Text::invLName, true, 0.0f, 
 inline constexpr ParameterDefinition invR { "invR", Text::invRName, true, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "" };
 inline constexpr ParameterDefinition mono { "mono", Text::monoName, true, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, "" };
 inline constexpr ParameterDefinition balance { "balance", Text::balanceName, false, -GainStage::maxBalance, GainStage::maxBalance, 1.0f, 1.0f, 0.0f, "" };
-
-/** In the order hosts list and index them. */
-inline constexpr std::array<const ParameterDefinition*, 5> inHostOrder { &trim, &invL, &invR, &mono, &balance };
 } // namespace Parameters
-
-/** The five host parameters, in host order, named in the interface language of this moment. */
-juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "support/GainLaw.h"
+#include "support/Noise.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -7,22 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <random>
 
-namespace
-{
-std::vector<float> noise (size_t n, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> v (n);
-
-    for (auto& x : v)
-        x = dist (rng);
-
-    return v;
-}
-} // namespace
+using testsupport::noise;
 
 TEST (Processor, ReportsItsFixedProperties)
 {
@@ -188,7 +175,9 @@ TEST (Processor, ZeroChannelBlockDoesNothingAtAll)
     EXPECT_EQ (h.processor.maxPeak.load(), 0.0f);
 }
 
-TEST (Processor, ZeroSampleBlockStillReadsParameters)
+// Some hosts send an empty block before the first real one. It reads the parameters but
+// plays nothing, so the first block with samples still starts at the settings without a ramp.
+TEST (Processor, ZeroSampleBlockReadsParametersAndLeavesTheSnapToTheFirstRealBlock)
 {
     ProcessorHarness h;
     std::vector<std::vector<float>> empty { {}, {} };
@@ -198,17 +187,6 @@ TEST (Processor, ZeroSampleBlockStillReadsParameters)
     EXPECT_EQ (h.processor.getGainStage().getTrim(), -6.0f);
     EXPECT_EQ (h.processor.getGainStage().getRampRemaining(), 960);
     EXPECT_EQ (h.processor.maxPeak.load(), 0.0f);
-}
-
-// Some hosts send an empty block before the first real one; nothing has been heard yet, so
-// the first block with samples still starts at the settings without a ramp.
-TEST (Processor, ZeroSampleBlockLeavesTheFirstBlockSnapToTheNext)
-{
-    ProcessorHarness h;
-    std::vector<std::vector<float>> empty { {}, {} };
-    h.process (empty);
-    ProcessorHarness::set (h.processor.trimParam, -6.0f);
-    h.process (empty);
 
     std::vector<std::vector<float>> block { std::vector<float> (64, 0.5f), std::vector<float> (64, 0.5f) };
     h.process (block);

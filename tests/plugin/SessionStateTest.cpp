@@ -12,8 +12,11 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <initializer_list>
 #include <random>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -58,6 +61,9 @@ struct NonDefaultInstance
     KavroAudioProcessor p;
 };
 
+/** The parameters' values in host order: trim, invL, invR, mono, balance. */
+using Values = std::array<float, 5>;
+
 /** Everything the state can change, to check that a blob changed nothing. */
 struct Snapshot
 {
@@ -68,18 +74,27 @@ struct Snapshot
 
     bool operator== (const Snapshot& o) const { return values == o.values && w == o.w && h == o.h; }
 
-    std::array<float, 5> values;
+    Values values;
     int w, h;
 };
 
-juce::String stateXml (const char* rootAttributes, const char* params)
+juce::String stateXml (const char* rootAttributes, const juce::String& params)
 {
     return juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><KAVRO ") + rootAttributes + ">" + params + "</KAVRO>";
 }
 
-const char* allParams = "<PARAM id=\"trim\" value=\"3.5\"/><PARAM id=\"invL\" value=\"1.0\"/>"
-                        "<PARAM id=\"invR\" value=\"1.0\"/><PARAM id=\"mono\" value=\"1.0\"/>"
-                        "<PARAM id=\"balance\" value=\"-20.0\"/>";
+/** PARAM children as the parameter tree writes them, one for each id and value text. */
+juce::String paramsXml (std::initializer_list<std::pair<const char*, juce::String>> idsAndValues)
+{
+    juce::String xml;
+
+    for (const auto& [id, value] : idsAndValues)
+        xml << "<PARAM id=\"" << id << "\" value=\"" << value << "\"/>";
+
+    return xml;
+}
+
+const juce::String allParams = paramsXml ({ { "trim", "3.5" }, { "invL", "1.0" }, { "invR", "1.0" }, { "mono", "1.0" }, { "balance", "-20.0" } });
 } // namespace
 
 TEST (SessionState, BlobHasTheFrameworksLayout)
@@ -254,36 +269,36 @@ TEST (SessionState, RejectedSizeIsNotWrittenBackByTheNextSave)
     EXPECT_FALSE (xml->hasAttribute ("uiH"));
 }
 
-TEST (SessionState, MissingParamKeepsItsCurrentValue)
+// A restore into an instance holding -7.25 dB, invL on, invR off, mono on and balance 42: a
+// parameter that the state leaves out, or gives only a value that reads as no finite number
+// (it would reach the audio as NaN), keeps its value; every other takes the state's.
+TEST (SessionState, EachParameterTakesTheStatesValueOrKeepsItsOwn)
 {
-    NonDefaultInstance target;
-    restore (target.p, blobFromText (stateXml ("", "<PARAM id=\"trim\" value=\"1.0\"/><PARAM id=\"invL\" value=\"0.0\"/>"
-                                                   "<PARAM id=\"invR\" value=\"1.0\"/><PARAM id=\"mono\" value=\"0.0\"/>")));
-    EXPECT_EQ (plain (target.p.trimParam), 1.0f);
-    EXPECT_FALSE (target.p.invLParam->get());
-    EXPECT_TRUE (target.p.invRParam->get());
-    EXPECT_FALSE (target.p.monoParam->get());
-    EXPECT_EQ (plain (target.p.balanceParam), 42.0f);
-}
-
-// A value that reads as no finite number would reach the parameter, and the audio, as NaN:
-// such a parameter keeps its value, as a missing one does; the others are restored.
-TEST (SessionState, UnreadableParamValueKeepsTheCurrentValue)
-{
-    for (const char* value : { "nan", "-NAN4juce", "NaN", "inf", "-inf", "1e999" })
+    struct Case
     {
-        SCOPED_TRACE (value);
-        NonDefaultInstance target;
-        const auto params = juce::String ("<PARAM id=\"trim\" value=\"") + value + "\"/><PARAM id=\"invL\" value=\"0.0\"/>"
-                            + "<PARAM id=\"invR\" value=\"" + value + "\"/><PARAM id=\"mono\" value=\"0.0\"/>"
-                            + "<PARAM id=\"balance\" value=\"" + value + "\"/>";
-        restore (target.p, blobFromText (stateXml ("", params.toRawUTF8())));
+        juce::String name, params;
+        Values expected;
+    };
 
-        EXPECT_EQ (plain (target.p.trimParam), -7.25f);
-        EXPECT_FALSE (target.p.invLParam->get());
-        EXPECT_FALSE (target.p.invRParam->get());
-        EXPECT_FALSE (target.p.monoParam->get());
-        EXPECT_EQ (plain (target.p.balanceParam), 42.0f);
+    std::vector<Case> cases {
+        { "balance left out", paramsXml ({ { "trim", "1.0" }, { "invL", "0.0" }, { "invR", "1.0" }, { "mono", "0.0" } }), { 1.0f, 0.0f, 1.0f, 0.0f, 42.0f } },
+        // The framework's number reader would overflow on these exponents; they mean 0, 1 and
+        // infinity (unreadable, so balance stays).
+        { "long exponents", paramsXml ({ { "trim", "-1e-11111111111" }, { "invL", "0.0" }, { "invR", " 1e+00000000000000000000" }, { "mono", "0.0" }, { "balance", "1e11111111111" } }), { 0.0f, 0.0f, 1.0f, 0.0f, 42.0f } },
+        // The framework applies every child that names a parameter, in order and whatever its
+        // tag, so a repeated one must be as safe as the first.
+        { "repeated children", paramsXml ({ { "trim", "1.0" }, { "trim", "nan" }, { "invL", "0.0" }, { "invL", "1e-11111111111" }, { "invR", "0.0" }, { "mono", "0.0" }, { "balance", "5.0" } }) + "<OTHER id=\"balance\" value=\"-1e99999999999\"/>", { -7.25f, 0.0f, 0.0f, 0.0f, 42.0f } },
+    };
+
+    for (const char* value : { "nan", "-NAN4juce", "NaN", "inf", "-inf", "1e999" })
+        cases.push_back ({ value, paramsXml ({ { "trim", value }, { "invL", "0.0" }, { "invR", value }, { "mono", "0.0" }, { "balance", value } }), { -7.25f, 0.0f, 0.0f, 0.0f, 42.0f } });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        NonDefaultInstance target;
+        restore (target.p, blobFromText (stateXml ("", c.params)));
+        EXPECT_EQ (Snapshot (target.p).values, c.expected);
 
         for (auto* param : target.p.getParameters())
             EXPECT_TRUE (std::isfinite (param->getValue()));
@@ -298,9 +313,7 @@ TEST (SessionState, EmptyParamValueKeepsTheCurrentValueAndSavesItsNumber)
     {
         SCOPED_TRACE (juce::String ("'") + value + "'");
         NonDefaultInstance target;
-        const auto params = juce::String ("<PARAM id=\"trim\" value=\"") + value + "\"/>"
-                            + "<PARAM id=\"balance\" value=\"" + value + "\"/>";
-        restore (target.p, blobFromText (stateXml ("", params.toRawUTF8())));
+        restore (target.p, blobFromText (stateXml ("", paramsXml ({ { "trim", value }, { "balance", value } }))));
         EXPECT_EQ (plain (target.p.trimParam), -7.25f);
         EXPECT_EQ (plain (target.p.balanceParam), 42.0f);
 
@@ -316,42 +329,6 @@ TEST (SessionState, EmptyParamValueKeepsTheCurrentValueAndSavesItsNumber)
             EXPECT_EQ (child->getDoubleAttribute ("value"), number) << id;
         }
     }
-}
-
-TEST (SessionState, ValueWithALongExponentReadsAsTheNumberItMeans)
-{
-    // The framework's number reader would overflow on these exponents; they mean 0, 20 and
-    // infinity (unreadable, so the current value stays).
-    NonDefaultInstance target;
-    const juce::String params = "<PARAM id=\"trim\" value=\"-1e-11111111111\"/><PARAM id=\"invL\" value=\"0.0\"/>"
-                                "<PARAM id=\"invR\" value=\" 1e+00000000000000000000\"/><PARAM id=\"mono\" value=\"0.0\"/>"
-                                "<PARAM id=\"balance\" value=\"1e11111111111\"/>";
-    restore (target.p, blobFromText (stateXml ("", params.toRawUTF8())));
-
-    EXPECT_EQ (plain (target.p.trimParam), 0.0f);
-    EXPECT_FALSE (target.p.invLParam->get());
-    EXPECT_TRUE (target.p.invRParam->get());
-    EXPECT_FALSE (target.p.monoParam->get());
-    EXPECT_EQ (plain (target.p.balanceParam), 42.0f);
-}
-
-TEST (SessionState, EveryChildNamingAParameterIsReadSafely)
-{
-    // The framework applies every child that names a parameter, in order, so a repeated one
-    // must be as safe as the first.
-    NonDefaultInstance target;
-    const juce::String params = "<PARAM id=\"trim\" value=\"1.0\"/><PARAM id=\"trim\" value=\"nan\"/>"
-                                "<PARAM id=\"invL\" value=\"0.0\"/><PARAM id=\"invL\" value=\"1e-11111111111\"/>"
-                                "<PARAM id=\"invR\" value=\"0.0\"/><PARAM id=\"mono\" value=\"0.0\"/>"
-                                "<PARAM id=\"balance\" value=\"5.0\"/><OTHER id=\"balance\" value=\"-1e99999999999\"/>";
-    restore (target.p, blobFromText (stateXml ("", params.toRawUTF8())));
-
-    EXPECT_EQ (plain (target.p.trimParam), -7.25f);
-    EXPECT_FALSE (target.p.invLParam->get());
-    EXPECT_EQ (plain (target.p.balanceParam), 42.0f);
-
-    for (auto* param : target.p.getParameters())
-        EXPECT_TRUE (std::isfinite (param->getValue()));
 }
 
 TEST (SessionState, LengthFieldLargerThanTheDataTakesTheBytesPresent)
@@ -383,10 +360,10 @@ TEST (SessionState, MalformedBlobsChangeNothing)
         { "other mark", withHeader (0x21324357, (juce::uint32) valid.getSize() - 9) },
         { "length zero", withHeader (0x21324356, 0) },
         { "length high bit", withHeader (0x21324356, 0x80000010) },
-        { "foreign root", blobFromText ("<OTHER uiW=\"800\" uiH=\"480\">" + juce::String (allParams) + "</OTHER>") },
+        { "foreign root", blobFromText ("<OTHER uiW=\"800\" uiH=\"480\">" + allParams + "</OTHER>") },
         { "not xml", blobFromText ("this is not xml at all") },
         { "truncated xml", blobFromText ("<KAVRO uiW=\"800\" uiH=\"480\"><PARAM id=\"trim\" val") },
-        { "doctype", blobFromText ("<!DOCTYPE KAVRO><KAVRO uiW=\"800\" uiH=\"480\">" + juce::String (allParams) + "</KAVRO>") },
+        { "doctype", blobFromText ("<!DOCTYPE KAVRO><KAVRO uiW=\"800\" uiH=\"480\">" + allParams + "</KAVRO>") },
     };
 
     for (const auto& [name, block] : cases)
