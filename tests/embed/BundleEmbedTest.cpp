@@ -4,6 +4,7 @@
 // connected through the plug-in factory, the controller is asked for the embedding interface,
 // and the view is used only through its message operation, with a bitmap object and a
 // draw-information record of this test's own. Nothing of the plug-in's library is linked.
+#include "support/Pixels.h"
 #include "support/Renders.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -34,7 +35,9 @@ namespace embedhost
 {
 //==============================================================================
 // The host's side of the embedding interface, declared here from its identifier, operation
-// order and byte positions alone.
+// order and byte positions alone. Not taken from embed/EmbedInterface.h on purpose: a slip in
+// that header's layout would be repeated here, and the test would pass against a view that no
+// real host can drive.
 
 const unsigned char embedIid[16] = { 0xe7, 0xf9, 0x9b, 0x04, 0x74, 0xbc, 0xd0, 0xea, 0xc4, 0x10, 0x1e, 0x86, 0x7f, 0x72, 0x59, 0x81 };
 
@@ -139,17 +142,8 @@ public:
 
     juce::Image toImage() const
     {
-        juce::Image image (juce::Image::ARGB, w_, h_, true, juce::SoftwareImageType());
-        const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
-
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x)
-            {
-                const auto word = at (x, y);
-                std::memcpy (data.getPixelPointer (x, y), &word, 4);
-            }
-
-        return image;
+        return testsupport::imageOfWords (w_, h_, [this] (int x, int y)
+                                          { return at (x, y); });
     }
 
     std::intptr_t address() { return reinterpret_cast<std::intptr_t> (this); }

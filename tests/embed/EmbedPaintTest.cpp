@@ -39,31 +39,49 @@ protected:
     }
 };
 
-TEST_F (EmbedPaint, IdleViewShowsTrimMaximumAndTheEmptyTrack)
+TEST_F (EmbedPaint, IdleViewShowsTrimMaximumAndTheEmptyTrackAtEitherDensity)
 {
-    TestBitmap bitmap (120, 40);
-    ASSERT_EQ (paint (bitmap), 1);
-
-    // No theme applied yet in this process: the view restores the remembered one (Turquesa).
-    EXPECT_EQ (ui::tema::generation(), 1);
-    EXPECT_TRUE (everyPixelOpaque (bitmap));
-    EXPECT_TRUE (bitmap.guardsAndPaddingUntouched());
-
-    const auto picture = bitmap.toImage();
-    savePng (picture, "view_120x40_idle");
-
-    const auto L = KavroEmbed::Impl::layoutView (120.0f, 40.0f);
     EXPECT_EQ (formatPeakDb (0.0f), minusInfinity);
+    const auto L = KavroEmbed::Impl::layoutView (120.0f, 40.0f);
+    using R = juce::Rectangle<int>;
 
-    expectRegion (picture, { 0, 0, 42, 40 }, 1.0f, dialElement (L.knob, 0.5f), "dial");
-    expectRegion (picture, { 42, 0, 78, 19 }, 1.0f, textElement (formatTrimDb (0.0f), L.value, 13.248f, juce::Justification::centredLeft, role (ColourRole::texto)), "trim value");
-    expectRegion (picture, { 42, 19, 78, 16 }, 1.0f, textElement ("TP " + minusInfinity, L.readout, 12.0f, juce::Justification::centredLeft, role (ColourRole::rotulos)), "maximum readout");
+    // The same 120 x 40 layout at 100 % and at 200 %: every region is the one in view units
+    // times the density, but for the rows the track covers whole, (42, 35.12, 76, 2.88) scaled.
+    struct Density
+    {
+        int times;
+        const char* picture;
+        R trackRows;
+    };
 
-    // The bar (42, 35.12, 76, 2.88): track only, no level; the margin around it is background.
-    EXPECT_EQ (countNear (picture, { 42, 36, 76, 2 }, role (ColourRole::placa), 0), 152);
-    EXPECT_EQ (countNear (picture, { 42, 35, 76, 4 }, role (ColourRole::acento)), 0);
-    EXPECT_EQ (countNear (picture, { 0, 38, 120, 2 }, role (ColourRole::fondo), 0), 240);
-    EXPECT_EQ (countNear (picture, { 118, 0, 2, 40 }, role (ColourRole::fondo), 0), 80);
+    for (const auto& d : { Density { 1, "view_120x40_idle", { 42, 36, 76, 2 } },
+                           Density { 2, "view_240x80_scale512_idle", { 84, 71, 152, 5 } } })
+    {
+        SCOPED_TRACE (d.picture);
+        TestBitmap bitmap (120 * d.times, 40 * d.times);
+        ASSERT_EQ (paint (bitmap, 256 * d.times), 1);
+
+        // No theme applied yet in this process: the view restores the remembered one (Turquesa).
+        EXPECT_EQ (ui::tema::generation(), 1);
+        EXPECT_TRUE (everyPixelOpaque (bitmap));
+        EXPECT_TRUE (bitmap.guardsAndPaddingUntouched());
+
+        const auto picture = bitmap.toImage();
+        savePng (picture, d.picture);
+
+        const auto at = [&d] (R r)
+        { return r * d.times; };
+        const auto scale = (float) d.times;
+        expectRegion (picture, at ({ 0, 0, 42, 40 }), scale, dialElement (L.knob, 0.5f), "dial");
+        expectRegion (picture, at ({ 42, 0, 78, 19 }), scale, textElement (formatTrimDb (0.0f), L.value, 13.248f, juce::Justification::centredLeft, role (ColourRole::texto)), "trim value");
+        expectRegion (picture, at ({ 42, 19, 78, 16 }), scale, textElement ("TP " + minusInfinity, L.readout, 12.0f, juce::Justification::centredLeft, role (ColourRole::rotulos)), "maximum readout");
+
+        // The bar: track only, no level; the margin around it is background.
+        EXPECT_EQ (countNear (picture, d.trackRows, role (ColourRole::placa), 0), d.trackRows.getWidth() * d.trackRows.getHeight());
+        EXPECT_EQ (countNear (picture, at ({ 42, 35, 76, 4 }), role (ColourRole::acento)), 0);
+        EXPECT_EQ (countNear (picture, at ({ 0, 38, 120, 2 }), role (ColourRole::fondo), 0), 240 * d.times * d.times);
+        EXPECT_EQ (countNear (picture, at ({ 118, 0, 2, 40 }), role (ColourRole::fondo), 0), 80 * d.times * d.times);
+    }
 }
 
 TEST_F (EmbedPaint, RepeatRequestWithFlagKeepsTheHostPicture)
@@ -154,24 +172,8 @@ TEST_F (EmbedPaint, EveryChangeThatAltersThePictureRedraws)
     }
 }
 
-TEST_F (EmbedPaint, ScaleDoublesThePixelDensityWithTheSameLayout)
+TEST_F (EmbedPaint, ScalesBelowOneStepCountAsOneHundredPercent)
 {
-    TestBitmap bitmap (240, 80);
-    ASSERT_EQ (paint (bitmap, 512), 1);
-    EXPECT_TRUE (everyPixelOpaque (bitmap));
-
-    const auto picture = bitmap.toImage();
-    savePng (picture, "view_240x80_scale512_idle");
-
-    const auto L = KavroEmbed::Impl::layoutView (120.0f, 40.0f);
-    expectRegion (picture, { 0, 0, 84, 80 }, 2.0f, dialElement (L.knob, 0.5f), "dial");
-    expectRegion (picture, { 84, 0, 156, 38 }, 2.0f, textElement (formatTrimDb (0.0f), L.value, 13.248f, juce::Justification::centredLeft, role (ColourRole::texto)), "trim value");
-    expectRegion (picture, { 84, 38, 156, 32 }, 2.0f, textElement ("TP " + minusInfinity, L.readout, 12.0f, juce::Justification::centredLeft, role (ColourRole::rotulos)), "maximum readout");
-
-    // The bar is (84, 70.24, 152, 5.76) in pixels.
-    EXPECT_EQ (countNear (picture, { 84, 71, 152, 5 }, role (ColourRole::placa), 0), 760);
-    EXPECT_EQ (countNear (picture, { 0, 76, 240, 4 }, role (ColourRole::fondo), 0), 960);
-
     // Scales below 1/256 count as 100 %.
     for (int scale : { 0, -256 })
     {

@@ -6,6 +6,7 @@
 #include "plugin/LevelText.h"
 #include "plugin/UserSettings.h"
 #include "support/ColourDistance.h"
+#include "support/Pixels.h"
 #include "support/ProcessorHarness.h"
 #include "support/Renders.h"
 #include "ui/DrawDial.h"
@@ -27,6 +28,8 @@
 namespace embedtest
 {
 using testsupport::channelDistance;
+using testsupport::countDifferences;
+using testsupport::countNear;
 using testsupport::savePng;
 
 /** A host bitmap of the test's own: 32-bit pixels, rows top-down or bottom-up, a row span that
@@ -66,17 +69,8 @@ public:
 
     juce::Image toImage() const
     {
-        juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-        const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
-
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const auto w = word (x, y);
-                std::memcpy (data.getPixelPointer (x, y), &w, 4);
-            }
-
-        return image;
+        return testsupport::imageOfWords (width, height, [this] (int x, int y)
+                                          { return word (x, y); });
     }
 
     bool everyWordUntouched() const
@@ -163,33 +157,6 @@ struct DrawRecord
 
     alignas (8) std::array<unsigned char, 96> bytes {};
 };
-
-/** Pixels of a region that differ between two images of the same size. */
-inline int countDifferences (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> region)
-{
-    int n = 0;
-    region = region.getIntersection (a.getBounds());
-
-    for (int y = region.getY(); y < region.getBottom(); ++y)
-        for (int x = region.getX(); x < region.getRight(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                ++n;
-
-    return n;
-}
-
-inline int countNear (const juce::Image& image, juce::Rectangle<int> region, juce::Colour colour, int tolerance = 2)
-{
-    int n = 0;
-    region = region.getIntersection (image.getBounds());
-
-    for (int y = region.getY(); y < region.getBottom(); ++y)
-        for (int x = region.getX(); x < region.getRight(); ++x)
-            if (channelDistance (image.getPixelAt (x, y), colour) <= tolerance)
-                ++n;
-
-    return n;
-}
 
 /** The expected picture of one element: the background and that element alone, drawn in view
     units at the view's scale. */

@@ -4,6 +4,7 @@
 #include "support/ColourDistance.h"
 #include "support/FreshUser.h"
 #include "support/MessagePump.h"
+#include "support/Pixels.h"
 #include "support/Renders.h"
 #include "support/TestPalette.h"
 #include "ui/tema/Palette.h"
@@ -15,12 +16,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <limits>
 
 namespace uitest
 {
 using testsupport::channelDistance;
+using testsupport::countDifferent;
+using testsupport::differingBounds;
 using testsupport::distinctPalette;
+using testsupport::Extreme;
+using testsupport::mostDifferent;
 using testsupport::renderFile;
 using testsupport::savePng;
 
@@ -101,64 +105,6 @@ inline ::testing::AssertionResult premultipliedNear (juce::Colour actual, juce::
 
     return ::testing::AssertionFailure() << "premultiplied colour of " << actual.toString() << " differs from that of "
                                          << expected.toString() << " by " << d;
-}
-
-/** The pixel of a region that differs most from a reference colour (the most covered pixel
-    of something drawn over that colour), with its position. */
-struct Extreme
-{
-    juce::Colour colour;
-    juce::Point<int> position;
-    int distance = -1;
-};
-
-inline Extreme mostDifferent (const juce::Image& image, juce::Rectangle<int> region, juce::Colour reference)
-{
-    Extreme e;
-    region = region.getIntersection (image.getBounds());
-
-    for (int y = region.getY(); y < region.getBottom(); ++y)
-        for (int x = region.getX(); x < region.getRight(); ++x)
-            if (const auto c = image.getPixelAt (x, y); channelDistance (c, reference) > e.distance)
-                e = { c, { x, y }, channelDistance (c, reference) };
-
-    return e;
-}
-
-/** Image pixels of a region that differ from a reference colour by more than a tolerance. */
-inline int countDifferent (const juce::Image& image, juce::Rectangle<int> region, juce::Colour reference, int tolerance = 8)
-{
-    int n = 0;
-    region = region.getIntersection (image.getBounds());
-
-    for (int y = region.getY(); y < region.getBottom(); ++y)
-        for (int x = region.getX(); x < region.getRight(); ++x)
-            if (channelDistance (image.getPixelAt (x, y), reference) > tolerance)
-                ++n;
-
-    return n;
-}
-
-/** Bounding box (image pixels) of the pixels of a region that differ from a reference colour. */
-inline juce::Rectangle<int> differingBounds (const juce::Image& image, juce::Rectangle<int> region, juce::Colour reference, int tolerance = 8)
-{
-    int left = std::numeric_limits<int>::max(), top = left, right = std::numeric_limits<int>::min(), bottom = right;
-    region = region.getIntersection (image.getBounds());
-
-    for (int y = region.getY(); y < region.getBottom(); ++y)
-        for (int x = region.getX(); x < region.getRight(); ++x)
-            if (channelDistance (image.getPixelAt (x, y), reference) > tolerance)
-            {
-                left = juce::jmin (left, x);
-                top = juce::jmin (top, y);
-                right = juce::jmax (right, x);
-                bottom = juce::jmax (bottom, y);
-            }
-
-    if (right < left)
-        return {};
-
-    return { left, top, right - left + 1, bottom - top + 1 };
 }
 
 //==============================================================================
