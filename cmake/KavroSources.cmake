@@ -33,6 +33,9 @@ list(APPEND KAVRO_SOURCES
     ui/AlertLook.cpp
     ui/ButtonPressKeys.cpp
     ui/FocusRing.cpp
+    ui/FocusRingTracker.cpp
+    ui/WindowTabKeys.cpp
+    ui/PressZone.cpp
     ui/StatusButton.cpp
     ui/Knob.cpp
     ui/ClickZone.cpp
@@ -43,10 +46,14 @@ list(APPEND KAVRO_SOURCES
     ui/tema/Palette.cpp
     ui/tema/ThemeFiles.cpp)
 
-# The main window: editor, meter view, typed trim entry.
+# The main window: editor, its canvas, meter view, typed trim entry.
 list(APPEND KAVRO_SOURCES
+    editor/CanvasLayout.cpp
+    editor/CanvasPaint.cpp
     editor/MeterView.cpp
+    editor/MeterTick.cpp
     editor/TypedTrim.cpp
+    editor/ValueEntry.cpp
     editor/KavroEditor.cpp)
 
 # The mixer view that hosts can embed.

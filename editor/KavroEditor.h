@@ -1,20 +1,27 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
+#include "CanvasLayout.h"
+#include "MeterTick.h"
+#include "ValueEntry.h"
 #include "plugin/KavroAudioProcessor.h"
 #include "plugin/Texts.h"
 #include "ui/ButtonPressKeys.h"
 #include "ui/ClickZone.h"
+#include "ui/FocusRingTracker.h"
 #include "ui/Knob.h"
 #include "ui/MeterHit.h"
 #include "ui/StatusButton.h"
 #include "ui/TipsWindow.h"
 #include "ui/TurquesaLookAndFeel.h"
+#include "ui/WindowTabKeys.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <memory>
+#include <variant>
 
 namespace ui::tema
 {
@@ -31,6 +38,9 @@ class VentanaTema;
     The knobs and the meter's hit area are invisible: the body paints the dials, captions,
     values and the meter behind them.
 
+    The controls are the rows of one table (controls): where each sits, its tip, its name
+    for screen readers, its place in the Tab order and how its focus ring is drawn.
+
     The window's size, the parameters and the meter values live in the processor; language,
     tips and theme in UserSettings. A 33 ms timer follows the meter, the tips flag, the theme
     generation and the channel count.
@@ -40,12 +50,11 @@ class VentanaTema;
 */
 class KavroEditor : public juce::AudioProcessorEditor
     , public juce::Timer
-    , private juce::FocusChangeListener
 {
 public:
     /** The canvas every child is laid out on, in units. */
-    static constexpr int canvasWidth = 500;
-    static constexpr int canvasHeight = 300;
+    static constexpr int canvasWidth = CanvasLayout::width;
+    static constexpr int canvasHeight = CanvasLayout::height;
 
     explicit KavroEditor (KavroAudioProcessor& processorToEdit);
     ~KavroEditor() override;
@@ -54,7 +63,7 @@ public:
     void resized() override;
     void timerCallback() override;
 
-    /** Follows the window the editor sits in, for windowKeys. */
+    /** Follows the window the editor sits in, for Tab from the window itself. */
     void parentHierarchyChanged() override;
 
     /** Any press in the window hides the focus ring until the next key, and a press outside
@@ -70,18 +79,11 @@ public:
     /** Sets the maximum of the meter back to nothing measured. */
     void resetMaximum();
 
-    /** Paints the meter column (part of paintBody). */
-    void paintMeter (juce::Graphics& g);
-
     /** Puts captions, tooltips and the channel-dependent states in place, in the current
         language. */
     void refreshTexts();
 
-    /** What the meter says to a screen reader: each channel's shown level and the maximum,
-        in the meter's own level texts. */
-    juce::String meterLevelsText() const;
-
-    /** The language button: switches every text between Spanish and English, for the whole
+    /** The language button: switches every text to the next language, for the whole
         process, and remembers the choice. */
     void toggleLanguage();
 
@@ -90,12 +92,6 @@ public:
 
     /** Opens the field for typing the trim value over the value plate, filled and selected. */
     void showValueEntry();
-
-    /** Applies the typed trim value (Return) and closes the field. */
-    void commitValueEntry();
-
-    /** Hides the field; if it had the focus, TRIM takes it back. */
-    void closeValueEntryToTrim();
 
     /** The title zone: opens the About box, from which the theme menu opens. */
     void showAbout();
@@ -130,24 +126,49 @@ public:
 private:
     friend class KavroEditorTestAccess;
 
-    /** Tab and Shift+Tab while a window around the editor (the Standalone application's) holds
-        the keyboard focus itself, where the framework's Tab leads nowhere: they enter the
-        controls at the first or the last one and show the focus ring. */
-    class WindowKeys : public juce::KeyListener
+    /** How a control's focus ring is drawn: a circle round a dial, a ring just inside the
+        control (the title zone, at the canvas' corner), one just outside, or one further
+        out (the meter, so that it clears the column's caption and readout). */
+    enum class Ring
     {
-    public:
-        explicit WindowKeys (KavroEditor& owner);
-        bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
-
-    private:
-        KavroEditor& editor;
+        aroundDial,
+        inside,
+        outside,
+        wide
     };
 
-    void updateMeterPeaks();
-    void globalFocusChanged (juce::Component* focusedComponent) override;
-    void showFocusRing (bool shown);
-    juce::Component* ringedControl() const;
-    static void paintKnobLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area);
+    /** One control of the window: a row of the table. The rows are in the order the
+        controls lie on the canvas, bottom first. */
+    struct Control
+    {
+        template <typename ControlType>
+        Control (ControlType& c, juce::Rectangle<int> canvasBounds, int tabOrder, Text tipText, std::variant<Text, const char*> titleText, Ring ringShape)
+            : component (c), tooltipClient (c), bounds (canvasBounds), focusOrder (tabOrder), tip (tipText), title (titleText), ring (ringShape)
+        {
+        }
+
+        juce::Component& component;
+        juce::SettableTooltipClient& tooltipClient;
+        juce::Rectangle<int> bounds;
+
+        /** Its place in the Tab order, from 1: the order in which the controls are seen. */
+        int focusOrder;
+        Text tip;
+
+        /** Its name for screen readers: a text in the current language, or a fixed one. */
+        std::variant<Text, const char*> title;
+        Ring ring;
+    };
+
+    static constexpr std::size_t numControls = 9;
+
+    std::array<Control, numControls> makeControls();
+    void installTheme();
+    void setUpKnobs();
+    void setUpSwitches();
+    void addControls();
+    void restoreWindowSize();
+    bool isOneChannel() const;
 
     KavroAudioProcessor& processor;
     ui::TurquesaLookAndFeel lookAndFeel;
@@ -158,23 +179,27 @@ private:
     Knob trimKnob, balanceKnob;
     ui::StatusButton invLButton;
     ui::StatusButton invRButton;
-    ui::StatusButton monoButton { "MONO" };
+    ui::StatusButton monoButton { FixedText::mono };
     juce::TextButton langButton;
-    ui::StatusButton tipsButton { "?" };
-    juce::TextEditor valueEntry;
+    ui::StatusButton tipsButton { FixedText::tips };
+    ValueEntry valueEntry;
     MeterHit meter;
+    // Declared after the controls they observe, so they go first.
     std::unique_ptr<juce::SliderParameterAttachment> trimAttachment, balanceAttachment;
     std::unique_ptr<juce::ButtonParameterAttachment> invLAttachment, invRAttachment, monoAttachment;
-    juce::Rectangle<int> trimValueArea, balanceValueArea, meterArea, barArea, readoutArea;
-    float shownPeakDb[2] { -100.0f, -100.0f };
+    const CanvasLayout layout;
+    const std::array<Control, numControls> controls;
+    MeterTick meterTick;
     bool oneChannel = false;
     std::unique_ptr<ui::tema::Editor> themeEditor;
     std::unique_ptr<fam::VentanaTema> themeWindow;
     int lastSeenGeneration = -1;
     ui::ButtonPressKeys buttonKeys;
-    bool focusRingShown = false;
-    WindowKeys windowKeys { *this };
-    juce::Component::SafePointer<juce::Component> keyWindow;
+
+    // The value field shows its own outline.
+    ui::FocusRingTracker focusRing { body, valueEntry };
+    ui::WindowTabKeys windowKeys { body, [this]
+                                   { focusRing.show (true); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KavroEditor)
 };

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "MeterView.h"
 
-#include "MonoFont.h"
 #include "dsp/MeterModel.h"
 #include "plugin/LevelText.h"
 #include "plugin/Texts.h"
 #include "ui/BoldFont.h"
+#include "ui/MonoFont.h"
 #include "ui/tema/Palette.h"
 
 #include <algorithm>

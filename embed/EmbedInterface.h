@@ -9,9 +9,18 @@
 
 #include <juce_core/juce_core.h>
 
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wconversion", "-Wsign-conversion", "-Wshadow", "-Wpedantic", "-Wextra", "-Wnon-virtual-dtor", "-Wcast-align", "-Wunused")
+// Plain pragmas rather than the framework's macros, which read as code to line counters.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wsign-conversion"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+#pragma GCC diagnostic ignored "-Wcast-align"
+#pragma GCC diagnostic ignored "-Wunused"
 #include <pluginterfaces/base/funknown.h>
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+#pragma GCC diagnostic pop
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +49,8 @@ inline constexpr Steinberg::tresult noInterface = static_cast<Steinberg::tresult
 
 // Component-model interfaces have no virtual destructor: objects are never deleted through
 // them, only released.
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor")
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
 /** The embedding interface: the three FUnknown operations, then one message operation. */
 class IReaperUIEmbedInterface : public Steinberg::FUnknown
@@ -53,7 +63,7 @@ protected:
     ~IReaperUIEmbedInterface() = default;
 };
 
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+#pragma GCC diagnostic pop
 
 /** Message numbers the view answers (the Windows message numbers). */
 namespace messages

@@ -8,6 +8,7 @@
 #include "plugin/LevelText.h"
 #include "plugin/UserSettings.h"
 #include "ui/DrawDial.h"
+#include "ui/MonoFont.h"
 #include "ui/tema/Palette.h"
 #include "ui/tema/ThemeFiles.h"
 
@@ -26,11 +27,6 @@ float scaleOf (const reaper::DrawInfo& info)
 juce::Rectangle<int> rounded (juce::Rectangle<float> r)
 {
     return { juce::roundToInt (r.getX()), juce::roundToInt (r.getY()), juce::roundToInt (r.getWidth()), juce::roundToInt (r.getHeight()) };
-}
-
-juce::Font monospaced (float height)
-{
-    return juce::Font (juce::FontOptions (juce::Font::getDefaultMonospacedFontName(), height, juce::Font::plain));
 }
 } // namespace
 
@@ -194,11 +190,11 @@ juce::Image KavroEmbed::Impl::drawPicture (const Picture& p) const
               false);
 
     g.setColour (ui::tema::colour (ColourRole::texto));
-    g.setFont (monospaced (valueFontHeight (L)));
+    g.setFont (monoFont (valueFontHeight (L)));
     g.drawFittedText (formatTrimDb (trim), rounded (L.value), L.justification, 1, 0.6f);
 
     g.setColour (MeterModel::isOverload (maxLin) ? ui::tema::alerta : ui::tema::colour (ColourRole::rotulos));
-    g.setFont (monospaced (readoutFontHeight (L)));
+    g.setFont (monoFont (readoutFontHeight (L)));
     g.drawFittedText ("TP " + formatPeakDb (maxLin), rounded (L.readout), L.justification, 1, 0.6f);
 
     g.setColour (ui::tema::colour (ColourRole::placa));

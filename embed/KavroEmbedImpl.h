@@ -3,6 +3,7 @@
 
 #include "EmbedInterface.h"
 #include "KavroEmbed.h"
+#include "dsp/MeterModel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -106,7 +107,7 @@ public:
     Ui ui;
     juce::String lastKey; // key of the picture drawn last
     double lastPaintTime = 0.0; // ms of the high-resolution counter; 0 = no paint yet
-    float shownLevelDb = -100.0f; // level shown by the bar
+    float shownLevelDb = MeterModel::silenceDb; // level shown by the bar
     float dragLastY = 0.0f; // view units
     float dragValueDb = 0.0f; // running trim of the current drag, not snapped
     bool dragging = false;

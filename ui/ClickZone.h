@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <functional>
-#include <memory>
+#include "PressZone.h"
 
 namespace ui
 {
 /** An invisible rectangle that calls onClick when a click is released inside it, whichever
     mouse button it is. Paints nothing; its owner paints what lies beneath. */
-class ClickZone : public juce::Component
+class ClickZone : public PressZone
     , public juce::SettableTooltipClient
 {
 public:
@@ -18,11 +15,6 @@ public:
     ~ClickZone() override;
 
     void mouseUp (const juce::MouseEvent& e) override;
-
-    /** Space and Return call onClick, as a click does. */
-    bool keyPressed (const juce::KeyPress& key) override;
-
-    std::function<void()> onClick;
 
     /** A button for screen readers; its press action calls onClick. */
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;

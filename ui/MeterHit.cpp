@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "MeterHit.h"
 
-#include "ButtonPressKeys.h"
-
 namespace
 {
 /** What the meter says, which nobody can set. */
@@ -32,23 +30,10 @@ MeterHit::~MeterHit() = default;
 
 void MeterHit::mouseDown (const juce::MouseEvent&)
 {
-    if (onClick)
-    {
-        // A local copy: the callback may destroy this component.
-        const auto callback = onClick;
-        callback();
-    }
-}
-
-bool MeterHit::keyPressed (const juce::KeyPress& key)
-{
-    return ui::ButtonPressKeys::pressZone (key, onClick);
+    press();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> MeterHit::createAccessibilityHandler()
 {
-    return std::make_unique<juce::AccessibilityHandler> (
-        *this, juce::AccessibilityRole::staticText, juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this]
-                                                                                            { keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); }),
-        juce::AccessibilityHandler::Interfaces { std::make_unique<LevelsValue> (*this) });
+    return makeAccessibilityHandler (juce::AccessibilityRole::staticText, juce::AccessibilityHandler::Interfaces { std::make_unique<LevelsValue> (*this) });
 }

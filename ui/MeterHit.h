@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <functional>
-#include <memory>
+#include "PressZone.h"
 
 /** An invisible rectangle over the meter that calls onClick as soon as the mouse is pressed on
     it, whatever the button or modifier keys. Paints nothing. */
-class MeterHit : public juce::Component
+class MeterHit : public ui::PressZone
     , public juce::SettableTooltipClient
 {
 public:
@@ -16,11 +13,6 @@ public:
     ~MeterHit() override;
 
     void mouseDown (const juce::MouseEvent& e) override;
-
-    /** Space and Return call onClick, as a click does. */
-    bool keyPressed (const juce::KeyPress& key) override;
-
-    std::function<void()> onClick;
 
     /** The levels as read-only text for screen readers; empty when unset. */
     std::function<juce::String()> levelsText;

@@ -20,7 +20,7 @@ TEST_F (Layout, BodyHoldsEveryChildInOrderWithTheTipsOnTopAndTheEditorOnlyBodyAn
     auto& body = a.body();
 
     // The tips window lies on the canvas, so that tips scale with the window.
-    const std::vector<juce::Component*> expected { &a.trimKnob(), &a.balanceKnob(), &a.valueEntry(), &a.aboutZone(), &a.meter(), &a.invLButton(), &a.invRButton(), &a.monoButton(), &a.langButton(), &a.tipsButton(), &a.tipsWindow() };
+    const std::vector<juce::Component*> expected { &a.trimKnob(), &a.balanceKnob(), &a.aboutZone(), &a.meter(), &a.invLButton(), &a.invRButton(), &a.monoButton(), &a.langButton(), &a.tipsButton(), &a.valueEntry(), &a.tipsWindow() };
     ASSERT_EQ (body.getNumChildComponents(), (int) expected.size());
 
     for (size_t i = 0; i < expected.size(); ++i)

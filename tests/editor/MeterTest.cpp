@@ -73,8 +73,8 @@ TEST_F (Meter, EachTickTakesThePeaksAndTheBarsFallBack)
 {
     open();
     auto& a = *access;
-    EXPECT_EQ (a.shownPeakDb (0), -100.0f);
-    EXPECT_EQ (a.shownPeakDb (1), -100.0f);
+    EXPECT_EQ (a.shownPeakDb (0), MeterModel::silenceDb);
+    EXPECT_EQ (a.shownPeakDb (1), MeterModel::silenceDb);
 
     processor->editorPeak[0] = 1.0f;
     processor->editorPeak[1] = 0.5f;
@@ -222,7 +222,7 @@ TEST_F (Meter, MaximumSurvivesClosingAndReopeningTheEditor)
 
     reopen();
     EXPECT_EQ (processor->maxPeak.load(), 0.5f);
-    EXPECT_EQ (access->shownPeakDb (0), -100.0f);
+    EXPECT_EQ (access->shownPeakDb (0), MeterModel::silenceDb);
     const auto after = snapshot().getClippedImage (readout).createCopy();
 
     int differing = 0, changedFromSilent = 0;

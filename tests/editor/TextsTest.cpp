@@ -3,7 +3,7 @@
 // buttons; the states that depend on a one-channel insert.
 #include "support/EditorTestSupport.h"
 
-#include "editor/MonoFont.h"
+#include "ui/MonoFont.h"
 #include "plugin/Texts.h"
 
 using namespace edtest;

@@ -209,6 +209,6 @@ TEST_F (EmbedInterface, MessagesWithoutTheirRecordAnswerNothingAndChangeNothing)
     EXPECT_EQ (trim(), 0.0f);
     EXPECT_EQ (processor.maxPeak.load(), 0.5f);
     EXPECT_EQ (processor.embedPeak[0].load(), 0.25f);
-    EXPECT_EQ (impl.shownLevelDb, -100.0f);
+    EXPECT_EQ (impl.shownLevelDb, MeterModel::silenceDb);
     EXPECT_EQ (hostLog.begins, 0);
 }

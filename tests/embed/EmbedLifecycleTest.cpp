@@ -104,7 +104,7 @@ TEST_F (EmbedTwoInstances, EachViewTakesOnlyItsOwnProcessorsPeaks)
 
     const float loudDb = 20.0f * std::log10 (0.9f);
     EXPECT_NEAR (impl.shownLevelDb, loudDb, 0.2f);
-    EXPECT_EQ (otherImpl.shownLevelDb, -100.0f);
+    EXPECT_EQ (otherImpl.shownLevelDb, MeterModel::silenceDb);
     EXPECT_GT (countNear (mine.toImage(), { 42, 36, 76, 1 }, ui::tema::colour (ColourRole::acento), 1), 60);
     EXPECT_EQ (countNear (theirs.toImage(), { 42, 36, 76, 1 }, ui::tema::colour (ColourRole::acento), 8), 0);
 

@@ -30,19 +30,19 @@ public:
     juce::TextEditor& valueEntry() { return editor.valueEntry; }
     MeterHit& meter() { return editor.meter; }
     ui::ButtonPressKeys& buttonKeys() { return editor.buttonKeys; }
-    void showFocusRing (bool shown) { editor.showFocusRing (shown); }
+    void showFocusRing (bool shown) { editor.focusRing.show (shown); }
     void showValueEntry() { editor.showValueEntry(); }
     void openThemeWindow() { editor.openThemeWindow(); }
-    juce::Component* ringedControl() const { return editor.ringedControl(); }
+    juce::Component* ringedControl() const { return editor.focusRing.ringedControl(); }
     juce::LookAndFeel& lookAndFeel() { return editor.lookAndFeel; }
 
-    juce::Rectangle<int> trimValueArea() const { return editor.trimValueArea; }
-    juce::Rectangle<int> balanceValueArea() const { return editor.balanceValueArea; }
-    juce::Rectangle<int> meterArea() const { return editor.meterArea; }
-    juce::Rectangle<int> barArea() const { return editor.barArea; }
-    juce::Rectangle<int> readoutArea() const { return editor.readoutArea; }
+    juce::Rectangle<int> trimValueArea() const { return editor.layout.trimValue; }
+    juce::Rectangle<int> balanceValueArea() const { return editor.layout.balanceValue; }
+    juce::Rectangle<int> meterArea() const { return editor.layout.meter.column; }
+    juce::Rectangle<int> barArea() const { return editor.layout.meter.bars; }
+    juce::Rectangle<int> readoutArea() const { return editor.layout.meter.readout; }
 
-    float shownPeakDb (int channel) const { return editor.shownPeakDb[channel]; }
+    float shownPeakDb (int channel) const { return editor.meterTick.shownDb (channel); }
     bool oneChannel() const { return editor.oneChannel; }
     int lastSeenGeneration() const { return editor.lastSeenGeneration; }
 

@@ -31,7 +31,7 @@ public:
     juce::TextButton& folderButton() { return editor.folderButton; }
     juce::Point<int> dragShift() const { return editor.dragShift; }
     juce::CallOutBox& openPicker (int role) { return editor.openPicker (role); }
-    juce::Component* ringedControl() const { return editor.ringedControl(); }
+    juce::Component* ringedControl() const { return editor.focusRing.ringedControl(); }
 
 private:
     Editor& editor;

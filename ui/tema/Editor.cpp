@@ -84,14 +84,12 @@ Editor::Editor (UserSettings& settingsToUse)
         button->addKeyListener (&buttonKeys());
 
     addMouseListener (&pressHidesRing, true);
-    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     refreshTexts();
 }
 
 Editor::~Editor()
 {
-    juce::Desktop::getInstance().removeFocusChangeListener (this);
     removeMouseListener (&pressHidesRing);
 
     for (auto* button : { &saveButton, &cancelButton, &folderButton })
@@ -275,7 +273,7 @@ void Editor::resized()
 void Editor::mouseDown (const juce::MouseEvent&)
 {
     dragStart = dragShift;
-    showFocusRing (false);
+    focusRing.show (false);
 }
 
 void Editor::mouseDrag (const juce::MouseEvent& e)
@@ -292,20 +290,20 @@ bool Editor::hitTest (int x, int y)
 
 void Editor::paintOverChildren (juce::Graphics& g)
 {
-    if (auto* control = ringedControl())
+    if (auto* control = focusRing.ringedControl())
         ui::paintFocusRing (g, control->getBounds().toFloat().expanded (2.0f));
 }
 
 bool Editor::keyPressed (const juce::KeyPress&)
 {
-    showFocusRing (true);
+    focusRing.show (true);
     return false;
 }
 
 bool Editor::keyStateChanged (bool isKeyDown)
 {
     if (isKeyDown)
-        showFocusRing (true);
+        focusRing.show (true);
 
     return false;
 }
@@ -313,34 +311,6 @@ bool Editor::keyStateChanged (bool isKeyDown)
 std::unique_ptr<juce::AccessibilityHandler> Editor::createAccessibilityHandler()
 {
     return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
-}
-
-void Editor::globalFocusChanged (juce::Component*)
-{
-    repaint();
-}
-
-void Editor::showFocusRing (bool shown)
-{
-    if (shown != focusRingShown)
-    {
-        focusRingShown = shown;
-        repaint();
-    }
-}
-
-juce::Component* Editor::ringedControl() const
-{
-    if (! focusRingShown)
-        return nullptr;
-
-    auto* focused = juce::Component::getCurrentlyFocusedComponent();
-
-    // The name field shows its own outline.
-    if (focused == nullptr || focused == &nameField || focused->getParentComponent() != this)
-        return nullptr;
-
-    return focused;
 }
 
 //==============================================================================
@@ -393,17 +363,8 @@ void Editor::Swatch::paint (juce::Graphics& g)
 
 void Editor::Swatch::mouseUp (const juce::MouseEvent& e)
 {
-    if (onClick && getLocalBounds().toFloat().contains (e.position))
-    {
-        // A local copy: what it opens may outlive this swatch.
-        const auto callback = onClick;
-        callback();
-    }
-}
-
-bool Editor::Swatch::keyPressed (const juce::KeyPress& key)
-{
-    return ui::ButtonPressKeys::pressZone (key, onClick);
+    if (getLocalBounds().toFloat().contains (e.position))
+        press();
 }
 
 juce::String Editor::Swatch::colourText() const
@@ -423,14 +384,7 @@ std::unique_ptr<juce::AccessibilityHandler> Editor::Swatch::createAccessibilityH
         Swatch& swatch;
     };
 
-    auto press = [this]
-    {
-        // A local copy: what it opens may outlive this swatch.
-        if (const auto callback = onClick)
-            callback();
-    };
-
-    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::button, juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, std::move (press)), juce::AccessibilityHandler::Interfaces { std::make_unique<ColourValue> (*this) });
+    return makeAccessibilityHandler (juce::AccessibilityRole::button, juce::AccessibilityHandler::Interfaces { std::make_unique<ColourValue> (*this) });
 }
 
 //==============================================================================

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
+#include "ui/FocusRingTracker.h"
+#include "ui/PressZone.h"
 #include "ui/tema/Palette.h"
 #include "ui/tema/ThemeFiles.h"
 
@@ -36,7 +38,6 @@ namespace ui::tema
     local copy, and touch nothing afterwards.
 */
 class Editor : public juce::Component
-    , private juce::FocusChangeListener
 {
 public:
     /** Panel size. */
@@ -87,7 +88,7 @@ public:
     static juce::Rectangle<int> panelBounds (int width, int height, juce::Point<int> dragShift);
 
     /** A colour role's sample: a rounded rectangle in swatchColour that opens the picker. */
-    class Swatch : public juce::Component
+    class Swatch : public ui::PressZone
     {
     public:
         Swatch();
@@ -95,9 +96,6 @@ public:
 
         void paint (juce::Graphics& g) override;
         void mouseUp (const juce::MouseEvent& e) override;
-
-        /** Space or Return: onClick, as a click released on the swatch. */
-        bool keyPressed (const juce::KeyPress& key) override;
 
         /** A button for screen readers, titled with its role's name (set by the editor), whose
             value is the colour as "#RRGGBB" and whose press action is onClick. */
@@ -107,7 +105,6 @@ public:
         juce::String colourText() const;
 
         juce::Colour swatchColour { 0x00000000u };
-        std::function<void()> onClick;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Swatch)
     };
@@ -141,19 +138,14 @@ private:
     void setSaveButtonColour();
     void colourNameText();
     juce::Rectangle<int> panelBounds() const;
-    void globalFocusChanged (juce::Component* focusedComponent) override;
     static ui::ButtonPressKeys& buttonKeys();
-    void showFocusRing (bool shown);
-
-    /** The child that shows the focus ring now, if any. */
-    juce::Component* ringedControl() const;
 
     /** Hides the focus ring at a press on any of the editor's children. */
     struct PressHidesRing : juce::MouseListener
     {
         explicit PressHidesRing (Editor& e)
             : editor (e) {}
-        void mouseDown (const juce::MouseEvent&) override { editor.showFocusRing (false); }
+        void mouseDown (const juce::MouseEvent&) override { editor.focusRing.show (false); }
         Editor& editor;
     };
 
@@ -165,7 +157,9 @@ private:
     juce::Point<int> dragShift, dragStart;
     juce::Component::SafePointer<LivePicker> openedPicker;
     PressHidesRing pressHidesRing { *this };
-    bool focusRingShown = false;
+
+    // The name field shows its own outline.
+    ui::FocusRingTracker focusRing { *this, nameField };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

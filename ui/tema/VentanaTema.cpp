@@ -9,6 +9,25 @@
 
 namespace fam
 {
+namespace
+{
+    /** The window as screen readers name it: its own title, then the panel's. */
+    struct WindowHandler : juce::AccessibilityHandler
+    {
+        explicit WindowHandler (juce::DocumentWindow& w)
+            : juce::AccessibilityHandler (w, juce::AccessibilityRole::window), window (w) {}
+
+        juce::String getTitle() const override
+        {
+            const auto* content = window.getContentComponent();
+            const auto contentTitle = content != nullptr ? content->getTitle() : juce::String();
+            return contentTitle.isEmpty() ? window.getName() : window.getName() + juce::String::fromUTF8 (" \xc2\xb7 ") + contentTitle;
+        }
+
+        juce::DocumentWindow& window;
+    };
+} // namespace
+
 VentanaTema::VentanaTema (ui::tema::Editor& content, juce::Component& mainEditor, std::function<void()> onCloseToUse)
     : juce::DocumentWindow (titleFor (mainEditor), juce::Colour (0xff000000u), juce::DocumentWindow::closeButton, true), onClose (std::move (onCloseToUse))
 {
@@ -55,22 +74,7 @@ void VentanaTema::closeButtonPressed()
 
 std::unique_ptr<juce::AccessibilityHandler> VentanaTema::createAccessibilityHandler()
 {
-    struct Handler : juce::AccessibilityHandler
-    {
-        explicit Handler (VentanaTema& w)
-            : juce::AccessibilityHandler (w, juce::AccessibilityRole::window), window (w) {}
-
-        juce::String getTitle() const override
-        {
-            const auto* content = window.getContentComponent();
-            const auto contentTitle = content != nullptr ? content->getTitle() : juce::String();
-            return contentTitle.isEmpty() ? window.getName() : window.getName() + juce::String::fromUTF8 (" \xc2\xb7 ") + contentTitle;
-        }
-
-        VentanaTema& window;
-    };
-
-    return std::make_unique<Handler> (*this);
+    return std::make_unique<WindowHandler> (*this);
 }
 
 bool VentanaTema::keyPressed (const juce::KeyPress& key)
