@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -65,9 +69,44 @@ struct SmallFileSystem
     juce::File folder;
     bool mounted = false;
 };
+
+/** A file system made to refuse theme saves, and the saves that must then fail: each a theme
+    name, the seed of its colours and the file it goes to. */
+struct RefusingFileSystem
+{
+    const char* name;
+    std::function<bool (const SmallFileSystem&)> refuse;
+
+    struct Save
+    {
+        const char* theme;
+        juce::uint32 seed;
+        const char* file;
+    };
+
+    std::vector<Save> saves;
+
+    friend void PrintTo (const RefusingFileSystem& r, std::ostream* out) { *out << r.name; }
+};
+
+const RefusingFileSystem refusingFileSystems[] = {
+    { "Full", [] (const SmallFileSystem& fs)
+      {
+          fs.fill();
+          return true;
+      },
+      { { "Azul con un nombre mucho más largo", 2, "Azul.frtema" } } },
+    { "ReadOnly", [] (const SmallFileSystem& fs)
+      { return run ("mount -o remount,ro " + fs.folder.getFullPathName().quoted()); },
+      { { "Azul", 4, "Azul.frtema" }, { "Nuevo", 5, "Nuevo.frtema" } } },
+};
+
+class ThemeSaveInto : public ::testing::TestWithParam<RefusingFileSystem>
+{
+};
 } // namespace
 
-TEST (NothingLost, ThemeSaveIntoAFullFileSystemKeepsThePreviousFile)
+TEST_P (ThemeSaveInto, KeepsThePreviousFileAndLeavesNoTemporaryFile)
 {
     SmallFileSystem fs;
 
@@ -79,8 +118,10 @@ TEST (NothingLost, ThemeSaveIntoAFullFileSystemKeepsThePreviousFile)
     ASSERT_TRUE (ui::tema::writeThemeFile (before, file));
     const auto bytes = file.loadFileAsString();
 
-    fs.fill();
-    EXPECT_FALSE (ui::tema::writeThemeFile (makeTheme ("Azul con un nombre mucho más largo", 2), file));
+    ASSERT_TRUE (GetParam().refuse (fs));
+
+    for (const auto& save : GetParam().saves)
+        EXPECT_FALSE (ui::tema::writeThemeFile (makeTheme (save.theme, save.seed), fs.folder.getChildFile (save.file))) << save.file;
 
     EXPECT_EQ (file.loadFileAsString(), bytes);
     const auto after = ui::tema::readThemeFile (file);
@@ -90,23 +131,8 @@ TEST (NothingLost, ThemeSaveIntoAFullFileSystemKeepsThePreviousFile)
         << "no temporary file is left behind";
 }
 
-TEST (NothingLost, ThemeSaveIntoAReadOnlyFileSystemKeepsThePreviousFile)
-{
-    SmallFileSystem fs;
-
-    if (! fs.mounted)
-        GTEST_SKIP() << "cannot mount a small file system here";
-
-    const auto file = fs.folder.getChildFile ("Azul.frtema");
-    const auto before = makeTheme ("Azul", 3);
-    ASSERT_TRUE (ui::tema::writeThemeFile (before, file));
-    const auto bytes = file.loadFileAsString();
-
-    ASSERT_TRUE (run ("mount -o remount,ro " + fs.folder.getFullPathName().quoted()));
-    EXPECT_FALSE (ui::tema::writeThemeFile (makeTheme ("Azul", 4), file));
-    EXPECT_FALSE (ui::tema::writeThemeFile (makeTheme ("Nuevo", 5), fs.folder.getChildFile ("Nuevo.frtema")));
-    EXPECT_EQ (file.loadFileAsString(), bytes);
-}
+INSTANTIATE_TEST_SUITE_P (NothingLost, ThemeSaveInto, ::testing::ValuesIn (refusingFileSystems), [] (const auto& test)
+                          { return std::string (test.param.name) + "FileSystem"; });
 
 // Run by the test below in two child processes at once, with the home folder they share.
 TEST (NothingLost, LanguageToggleWorker)
