@@ -434,7 +434,7 @@ void KavroEditor::toggleLanguage()
 void KavroEditor::toggleTips()
 {
     auto& settings = UserSettings::instance();
-    settings.setFlag (settings.tipsCache, "tips", ! settings.tipsEnabled());
+    settings.setTipsEnabled (! settings.tipsEnabled());
     tipsButton.setToggleState (settings.tipsEnabled(), juce::dontSendNotification);
 }
 

@@ -10,6 +10,21 @@ enum class Language
     english = 1
 };
 
+/** The ISO 639-1 code of a language: a system language that begins with it (in any case)
+    makes it the default. */
+constexpr const char* isoCode (Language language) noexcept
+{
+    switch (language)
+    {
+        case Language::spanish:
+            return "es";
+        case Language::english:
+            return "en";
+    }
+
+    return "";
+}
+
 /** Every language, in the order the language button steps through them. */
 inline constexpr std::array<Language, 2> languageCycle { Language::english, Language::spanish };
 

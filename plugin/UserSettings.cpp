@@ -52,9 +52,13 @@ std::unique_ptr<juce::PropertiesFile> UserSettings::openFile() const
     return std::make_unique<juce::PropertiesFile> (options);
 }
 
-bool UserSettings::systemLanguageIsSpanish (const juce::String& languageCode)
+Language UserSettings::defaultLanguageFor (const juce::String& systemLanguageCode)
 {
-    return languageCode.startsWithIgnoreCase ("es");
+    for (const auto language : languageCycle)
+        if (systemLanguageCode.startsWithIgnoreCase (isoCode (language)))
+            return language;
+
+    return Language::english;
 }
 
 Language UserSettings::language()
@@ -65,7 +69,7 @@ Language UserSettings::language()
     int value = 0;
     {
         const auto file = openFile();
-        const auto fallback = systemLanguageIsSpanish (systemLanguage()) ? Language::spanish : Language::english;
+        const auto fallback = defaultLanguageFor (systemLanguage());
         value = file->getIntValue ("lang", static_cast<int> (fallback));
     }
 
@@ -90,9 +94,9 @@ bool UserSettings::tipsEnabled()
     return b != 0;
 }
 
-void UserSettings::setFlag (std::atomic<int>& cache, const juce::String& key, bool value)
+void UserSettings::setTipsEnabled (bool enabled)
 {
-    store (cache, key, value ? 1 : 0);
+    store (tipsCache, "tips", enabled ? 1 : 0);
 }
 
 void UserSettings::setLanguage (Language newLanguage)

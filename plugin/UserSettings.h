@@ -13,9 +13,9 @@
     instance of the plug-in in every host: language (`lang`), tips (`tips`) and the chosen
     user theme (`temaPropio`, read and written by the theme code).
 
-    Exactly one object per process (instance()). The language and tips flags are read from
-    the file once per process into atomic caches; setFlag updates the cache first and then
-    writes the file at once. Every file access opens its own properties-file object and
+    Exactly one object per process (instance()). The language and the tips switch are read
+    from the file once per process into atomic caches; their setters update the cache first
+    and then write the file at once. Every file access opens its own properties-file object and
     destroys it right after use.
 
     Threads: the message thread, or the thread on which a host constructs a processor.
@@ -29,40 +29,34 @@ public:
     /** Application name used for the file name. */
     const char* const appName = "Kavro";
 
-    /** −1 = not read yet; otherwise the language's value (Language). */
-    std::atomic<int> langCache { -1 };
-
-    /** −1 = not read yet; 1 = tips on; 0 = tips off. */
-    std::atomic<int> tipsCache { -1 };
-
     /** A new properties-file object for the settings file, which it reads at once (a missing
         or unreadable file gives no keys). Reading never creates the file. */
     std::unique_ptr<juce::PropertiesFile> openFile() const;
 
     /** The interface language: the one `lang` names (1 English, 0 Spanish, any other value
-        Spanish); without the key, Spanish if the system language begins with "es" (any case),
-        else English. */
+        Spanish); without the key, the one the system language asks for (defaultLanguageFor). */
     Language language();
 
     /** Whether the interface language is English: the question every text asks. */
     bool isEnglish() { return language() == Language::english; }
 
-    /** Stores the language as setFlag stores a flag: the cache first, then `lang` in the file. */
+    /** Stores the language: the cache first (so the process sees it at once), then `lang` in
+        the file, saved at once. A failed save still changes the cache. */
     void setLanguage (Language newLanguage);
 
     /** Whether tips are shown: `tips` non-zero or absent. */
     bool tipsEnabled();
 
-    /** Stores a flag: the cache first (so the process sees it at once), then the key in the
-        file, saved at once. cache is langCache or tipsCache, key "lang" or "tips". */
-    void setFlag (std::atomic<int>& cache, const juce::String& key, bool value);
+    /** Stores the tips switch as setLanguage stores the language, under `tips` (1 or 0). */
+    void setTipsEnabled (bool enabled);
 
     /** The options with which openFile opens the settings file. */
     juce::PropertiesFile::Options fileOptions() const;
 
-    /** Whether a system language code makes the default language Spanish: it begins with
-        "es", compared without regard to case. */
-    static bool systemLanguageIsSpanish (const juce::String& languageCode);
+    /** The language a system language code makes the default: the first of languageCycle
+        whose ISO code the system's begins with, compared without regard to case; English
+        when none does. */
+    static Language defaultLanguageFor (const juce::String& systemLanguageCode);
 
     // Test hooks -------------------------------------------------------------------------
     // Hooks rather than seams: the settings object and its caches are one per process by
@@ -82,4 +76,10 @@ private:
     UserSettings() = default;
 
     void store (std::atomic<int>& cache, const juce::String& key, int value);
+
+    /** −1 = not read yet; otherwise the language's value (Language). */
+    std::atomic<int> langCache { -1 };
+
+    /** −1 = not read yet; 1 = tips on; 0 = tips off. */
+    std::atomic<int> tipsCache { -1 };
 };

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         require (colour.isOpaque(), "palette in force is opaque");
 
     // The next write leaves a well-formed file holding the value written.
-    settings.setFlag (settings.langCache, "lang", ! english);
+    settings.setLanguage (english ? Language::spanish : Language::english);
     require (settings.isEnglish() == ! english, "the cache has the new value");
     require (juce::parseXML (*settingsFile) != nullptr, "the file is well-formed after a write");
     require (settings.openFile()->getIntValue ("lang", -1) == (english ? 0 : 1), "the file holds the value written");

@@ -165,7 +165,7 @@ TEST (FuzzRegression, DamagedSettingsFileIsSetAsideAndReplaced)
         EXPECT_TRUE (settings.tipsEnabled()) << "a damaged file reads as one without keys";
         EXPECT_FALSE (file.existsAsFile());
 
-        settings.setFlag (settings.tipsCache, "tips", false);
+        settings.setTipsEnabled (false);
         settings.resetCachesForTesting();
         EXPECT_FALSE (settings.tipsEnabled());
         EXPECT_TRUE (juce::parseXML (file) != nullptr) << "the next write makes a well-formed file";

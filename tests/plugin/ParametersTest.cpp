@@ -10,7 +10,7 @@ TEST (Parameters, FiveInHostOrderWithNamesRangesAndDefaults)
     // choice comes from the machine's locale. Choose English the way the language button
     // does, so the names below do not depend on the machine.
     auto& settings = UserSettings::instance();
-    settings.setFlag (settings.langCache, "lang", true);
+    settings.setLanguage (Language::english);
 
     KavroAudioProcessor processor;
     const auto& params = processor.getParameters();

@@ -300,7 +300,7 @@ TEST (SafeXml, SettingsPathThatIsNoRegularFileIsSetAside)
         EXPECT_TRUE (aside.exists() || aside.isSymbolicLink());
 
         // The next write makes a proper file again.
-        settings.setFlag (settings.tipsCache, "tips", false);
+        settings.setTipsEnabled (false);
         settings.resetCachesForTesting();
         EXPECT_FALSE (settings.tipsEnabled());
         EXPECT_TRUE (OutsideFile::isRegularFile (file));

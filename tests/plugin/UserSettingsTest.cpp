@@ -64,10 +64,10 @@ TEST_F (Settings, FileIsKavroSettingsInFenrothalumeWithTheseOptions)
 TEST_F (Settings, SystemLanguageBeginningWithEsMeansSpanish)
 {
     for (const char* code : { "es", "ES", "Es", "es_ES", "es_xx", "es-419", "esp" })
-        EXPECT_TRUE (UserSettings::systemLanguageIsSpanish (code)) << code;
+        EXPECT_EQ (UserSettings::defaultLanguageFor (code), Language::spanish) << code;
 
     for (const char* code : { "en", "", "de", "fr", "pt_BR", "e", "s", "ca", "eu", " es", "en_ES" })
-        EXPECT_FALSE (UserSettings::systemLanguageIsSpanish (code)) << code;
+        EXPECT_EQ (UserSettings::defaultLanguageFor (code), Language::english) << code;
 }
 
 TEST_F (Settings, WithoutAFileTheSystemLanguageDecides)
@@ -84,13 +84,17 @@ TEST_F (Settings, WithoutAFileTheSystemLanguageDecides)
         settings.resetCachesForTesting();
         setSystemLanguage (c.system);
         EXPECT_EQ (settings.isEnglish(), c.english);
-        EXPECT_EQ (settings.langCache.load(), c.english ? 1 : 0);
+
+        // Read once: a file written behind the process's back changes nothing.
+        writeSettings ({ { "lang", c.english ? "0" : "1" } });
+        EXPECT_EQ (settings.isEnglish(), c.english);
+        ASSERT_TRUE (settingsFile().deleteFile());
     }
 
     // The machine's own answer, whatever it is, goes the same way.
     settings.resetCachesForTesting();
     UserSettings::setSystemLanguageForTesting ({});
-    EXPECT_EQ (settings.isEnglish(), ! UserSettings::systemLanguageIsSpanish (juce::SystemStats::getUserLanguage()));
+    EXPECT_EQ (settings.language(), UserSettings::defaultLanguageFor (juce::SystemStats::getUserLanguage()));
 }
 
 TEST_F (Settings, StoredLanguageOverridesTheSystem)
@@ -109,7 +113,10 @@ TEST_F (Settings, StoredLanguageOverridesTheSystem)
         settings.resetCachesForTesting();
         setSystemLanguage (c.system);
         EXPECT_EQ (settings.isEnglish(), c.english);
-        EXPECT_GE (settings.langCache.load(), 0); // read once, then cached
+
+        // Read once, then cached.
+        writeSettings ({ { "lang", c.english ? "0" : "1" } });
+        EXPECT_EQ (settings.isEnglish(), c.english);
     }
 }
 
@@ -130,7 +137,10 @@ TEST_F (Settings, TipsAreOnUnlessStoredAsZero)
         writeSettings ({ { "tips", c.stored } });
         settings.resetCachesForTesting();
         EXPECT_EQ (settings.tipsEnabled(), c.on);
-        EXPECT_EQ (settings.tipsCache.load(), c.on ? 1 : 0);
+
+        // Read once, then cached.
+        writeSettings ({ { "tips", c.on ? "0" : "1" } });
+        EXPECT_EQ (settings.tipsEnabled(), c.on);
     }
 }
 
@@ -158,31 +168,29 @@ TEST_F (Settings, FlagsAreReadOncePerProcess)
     EXPECT_TRUE (settings.tipsEnabled());
 }
 
-TEST_F (Settings, SetFlagWritesAtOnceAndTheCacheAnswersAtOnce)
+TEST_F (Settings, SettersWriteAtOnceAndTheCacheAnswersAtOnce)
 {
     setSystemLanguage ("es");
     ASSERT_FALSE (settings.isEnglish());
 
-    // The language button: setFlag (language cache, "lang", ! isEnglish).
-    settings.setFlag (settings.langCache, "lang", ! settings.isEnglish());
-    EXPECT_EQ (settings.langCache.load(), 1);
+    // The language button.
+    settings.setLanguage (nextLanguage (settings.language()));
     EXPECT_TRUE (settings.isEnglish());
-    ASSERT_TRUE (settingsFile().existsAsFile()); // written before setFlag returned
+    ASSERT_TRUE (settingsFile().existsAsFile()); // written before setLanguage returned
     EXPECT_EQ (storedValue (settingsFile(), "lang"), "1");
 
     auto xml = readSettingsXml (settingsFile());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "PROPERTIES");
 
-    settings.setFlag (settings.langCache, "lang", ! settings.isEnglish());
+    settings.setLanguage (nextLanguage (settings.language()));
     EXPECT_FALSE (settings.isEnglish());
     EXPECT_EQ (storedValue (settingsFile(), "lang"), "0");
 
     // The tips button.
     ASSERT_TRUE (settings.tipsEnabled());
-    settings.setFlag (settings.tipsCache, "tips", ! settings.tipsEnabled());
+    settings.setTipsEnabled (! settings.tipsEnabled());
     EXPECT_FALSE (settings.tipsEnabled());
-    EXPECT_EQ (settings.tipsCache.load(), 0);
     EXPECT_EQ (storedValue (settingsFile(), "tips"), "0");
     EXPECT_EQ (storedValue (settingsFile(), "lang"), "0"); // other keys stay
 
@@ -193,10 +201,10 @@ TEST_F (Settings, SetFlagWritesAtOnceAndTheCacheAnswersAtOnce)
     EXPECT_FALSE (settings.tipsEnabled());
 }
 
-TEST_F (Settings, SetFlagKeepsTheThemeKey)
+TEST_F (Settings, SettersKeepTheThemeKey)
 {
     writeSettings ({ { "temaPropio", "Mi tema.frtema" } });
-    settings.setFlag (settings.tipsCache, "tips", false);
+    settings.setTipsEnabled (false);
     EXPECT_EQ (storedValue (settingsFile(), "temaPropio"), "Mi tema.frtema");
     EXPECT_EQ (settings.openFile()->getValue ("temaPropio"), "Mi tema.frtema");
 }
@@ -207,7 +215,7 @@ TEST_F (Settings, AFailedSaveStillChangesTheCache)
     ASSERT_TRUE (settingsFile().getParentDirectory().replaceWithText ("not a folder"));
     setSystemLanguage ("es");
 
-    settings.setFlag (settings.langCache, "lang", true);
+    settings.setLanguage (Language::english);
     EXPECT_TRUE (settings.isEnglish());
     EXPECT_TRUE (settingsFile().getParentDirectory().existsAsFile());
 }
@@ -235,7 +243,7 @@ TEST_F (Settings, ParameterNamesFollowTheLanguageWhenTheProcessorIsConstructed)
     EXPECT_EQ (spanish->invRParam->getName (100), "Polaridad R");
 
     // Switching the language later does not rename existing processors' parameters...
-    settings.setFlag (settings.langCache, "lang", true);
+    settings.setLanguage (Language::english);
     EXPECT_EQ (spanish->invLParam->getName (100), "Polaridad L");
 
     // ...a processor constructed afterwards gets the new names.

@@ -90,7 +90,7 @@ protected:
         access.reset();
         editor.reset();
         auto& settings = UserSettings::instance();
-        settings.setFlag (settings.langCache, "lang", english);
+        settings.setLanguage (english ? Language::english : Language::spanish);
         processor = makeProcessor (channels);
         reopen();
     }

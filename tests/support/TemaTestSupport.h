@@ -46,6 +46,21 @@ using ui::tema::EditorTestAccess;
 
 inline juce::String utf8 (const char* s) { return juce::String::fromUTF8 (s); }
 
+/** The order Tab visits the theme editor's controls in: down the left column of swatches, down
+    the right one (role order), then the name field and the buttons from left to right. */
+inline std::vector<juce::Component*> tabOrder (EditorTestAccess& a)
+{
+    std::vector<juce::Component*> order;
+
+    for (int i = 0; i < numColourRoles; ++i)
+        order.push_back (&a.swatch (i));
+
+    for (juce::Component* c : { (juce::Component*) &a.nameField(), (juce::Component*) &a.folderButton(), (juce::Component*) &a.cancelButton(), (juce::Component*) &a.saveButton() })
+        order.push_back (c);
+
+    return order;
+}
+
 /** Writes a valid theme file into the themes folder. */
 inline juce::File writeTheme (const juce::String& fileName, const Palette& p = distinctPalette(), const juce::String& name = "T")
 {
@@ -62,7 +77,7 @@ inline juce::String storedChoice()
 inline void setEnglish (bool english)
 {
     auto& s = UserSettings::instance();
-    s.setFlag (s.langCache, "lang", english);
+    s.setLanguage (english ? Language::english : Language::spanish);
 }
 
 /** A component's picture, as it paints itself and its children. */

@@ -146,7 +146,7 @@ TEST (NothingLost, LanguageToggleWorker)
     auto& settings = UserSettings::instance();
 
     for (int i = 0; i < 1000; ++i)
-        settings.setFlag (settings.langCache, "lang", ! settings.isEnglish());
+        settings.setLanguage (nextLanguage (settings.language()));
 }
 
 TEST (NothingLost, TwoProcessesTogglingTheLanguageLeaveAWellFormedFile)
@@ -198,7 +198,7 @@ TEST (NothingLost, ACorruptSettingsFileIsReplacedAtTheNextWrite)
     {
         ASSERT_TRUE (settingsFile.replaceWithText (damaged));
         settings.resetCachesForTesting();
-        settings.setFlag (settings.tipsCache, "tips", false);
+        settings.setTipsEnabled (false);
 
         const auto xml = juce::parseXML (settingsFile);
         ASSERT_NE (xml, nullptr) << settingsFile.loadFileAsString();

@@ -108,13 +108,13 @@ TEST_F (Tips, EditorsFilterFollowsTheTipsSettingInEveryWindowAtOnce)
     EXPECT_EQ (a.getTipFor (knob), frameworkTipFor (knob));
 
     // Switched off through one editor's button: both windows filter at once.
-    settings.setFlag (settings.tipsCache, "tips", false);
+    settings.setTipsEnabled (false);
     EXPECT_EQ (a.getTipFor (knob), "");
     EXPECT_EQ (b.getTipFor (knob), "");
     EXPECT_EQ (counting.getTipFor (knob), "");
     EXPECT_EQ (lookups, 1);
 
-    settings.setFlag (settings.tipsCache, "tips", true);
+    settings.setTipsEnabled (true);
     EXPECT_EQ (b.getTipFor (knob), frameworkTipFor (knob));
 }
 
@@ -202,14 +202,14 @@ TEST_F (TipsOnScreen, TipsOnShowTheKnobsTipAfterTheDelay)
     r.save ("tooltip_on_screen");
 
     // Switching tips off removes the showing tip at the framework's next check.
-    UserSettings::instance().setFlag (UserSettings::instance().tipsCache, "tips", false);
+    UserSettings::instance().setTipsEnabled (false);
     EXPECT_EQ (tips->getTipFor (knob), "");
     EXPECT_TRUE (tipHides (1000));
 }
 
 TEST_F (TipsOnScreen, TipsOffShowNothingButTheTipsButtonsTip)
 {
-    UserSettings::instance().setFlag (UserSettings::instance().tipsCache, "tips", false);
+    UserSettings::instance().setTipsEnabled (false);
 
     ASSERT_TRUE (moveMouseTo (knob));
     EXPECT_FALSE (tipShows (1500));
