@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The theme window, the About box, the theme menu and the colour picker in the plug-in's own
 // editor, and the editor closed by the host while any of them is open.
-#include "support/TemaTestSupport.h"
+#include "support/PluginWindowTest.h"
 
-#include "support/EditorTestSupport.h"
 #include "ui/tema/ThemeMenu.h"
 #include "ui/tema/VentanaTema.h"
 
@@ -11,45 +10,20 @@ using namespace tematest;
 
 namespace
 {
-class PluginWindow : public TemaTest
+class PluginWindow : public PluginWindowTest
 {
 protected:
     void SetUp() override
     {
-        TemaTest::SetUp();
+        PluginWindowTest::SetUp();
 
         if (IsSkipped())
             return;
 
-        setEnglish (true);
-        processor = edtest::makeProcessor (2);
         open();
     }
 
-    void TearDown() override
-    {
-        access.reset();
-        editor.reset();
-        processor.reset();
-        TemaTest::TearDown();
-    }
-
-    void open()
-    {
-        access.reset();
-        editor.reset (dynamic_cast<KavroEditor*> (processor->createEditor()));
-        ASSERT_NE (editor, nullptr);
-        access = std::make_unique<KavroEditorTestAccess> (*editor);
-        editor->setTopLeftPosition (100, 100);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-    }
-
-    void close()
-    {
-        access.reset();
-        editor.reset();
-    }
+    void open() { openEditor ({ 100, 100 }); }
 
     static fam::VentanaTema* themeWindow()
     {
@@ -75,10 +49,6 @@ protected:
         ASSERT_TRUE (pumpFor (2000, []
                               { return modalAlert() == nullptr && ! menuWindows().empty(); }));
     }
-
-    std::unique_ptr<KavroAudioProcessor> processor;
-    std::unique_ptr<KavroEditor> editor;
-    std::unique_ptr<KavroEditorTestAccess> access;
 };
 } // namespace
 

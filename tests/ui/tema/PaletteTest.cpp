@@ -36,6 +36,8 @@ TEST_F (PaletteAndTheme, TurquesaColoursKeysAndLabels)
         juce::uint32 turquesa;
     };
 
+    // The shipped colours written out rather than read from turquesa(): this table is what
+    // they must be, independently of the code that makes them.
     const Row rows[] = {
         { ColourRole::fondo, "fondo", "Fondo", "Background", 0xff0c1112 },
         { ColourRole::panel, "panel", "Panel", "Panel", 0xff131a1b },

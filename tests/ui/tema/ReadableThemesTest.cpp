@@ -7,8 +7,7 @@
 // saved as readable-<surface>-<theme>-<width>.png. Also: every theme the menu offers comes
 // back after the theme editor's CANCEL and after a restart.
 #include "support/ColourDistance.h"
-#include "support/EditorTestSupport.h"
-#include "support/TemaTestSupport.h"
+#include "support/PluginWindowTest.h"
 
 #include "editor/KavroEditor.h"
 #include "ui/tema/ThemeMenu.h"
@@ -21,19 +20,11 @@ using testsupport::contrastRatio;
 
 namespace
 {
-/** A light theme as a user makes one: pale plates and panels, dark text, a deep accent. */
+/** A light theme as a user makes one: pale plates and panels, dark text, a deep accent. The
+    opposite of the built-in dark theme on purpose, so that every text is read both ways. */
 Palette lightPalette()
 {
-    Palette p;
-    p[ColourRole::fondo] = juce::Colour (0xfff4f1eau);
-    p[ColourRole::panel] = juce::Colour (0xffebe6dau);
-    p[ColourRole::placa] = juce::Colour (0xffd9d2c3u);
-    p[ColourRole::acento] = juce::Colour (0xff1f5f99u);
-    p[ColourRole::destacado] = juce::Colour (0xff8a5a00u);
-    p[ColourRole::texto] = juce::Colour (0xff1d1f22u);
-    p[ColourRole::rotulos] = juce::Colour (0xff4a5358u);
-    p[ColourRole::secundario] = juce::Colour (0xff5f6b70u);
-    return p;
+    return testsupport::paletteOf ({ 0xfff4f1eau, 0xffebe6dau, 0xffd9d2c3u, 0xff1f5f99u, 0xff8a5a00u, 0xff1d1f22u, 0xff4a5358u, 0xff5f6b70u });
 }
 
 constexpr double readable = 4.5;
@@ -129,48 +120,31 @@ struct Size
     int width, height;
 };
 
-class ReadableThemes : public TemaTest
+class ReadableThemes : public PluginWindowTest
 {
 protected:
     void SetUp() override
     {
-        TemaTest::SetUp();
+        PluginWindowTest::SetUp();
 
         if (IsSkipped())
             return;
 
-        setEnglish (true);
         // With a theme file, the theme menu has its heading.
         lightFile = writeTheme ("Claro.frtema", lightPalette(), "Claro");
-        processor = edtest::makeProcessor (2);
-    }
-
-    void TearDown() override
-    {
-        access.reset();
-        editor.reset();
-        processor.reset();
-        TemaTest::TearDown();
     }
 
     /** The plug-in window, opened as a host opens it, in a theme, at a size. */
     void open (const Look& look, const Size& size)
     {
-        access.reset();
-        editor.reset();
+        close();
 
         if (look.light)
             ASSERT_TRUE (tema::applyThemeFile (UserSettings::instance(), lightFile));
         else
             tema::storeChosenTheme (UserSettings::instance(), {});
 
-        editor.reset (dynamic_cast<KavroEditor*> (processor->createEditor()));
-        ASSERT_NE (editor, nullptr);
-        access = std::make_unique<KavroEditorTestAccess> (*editor);
-        editor->setSize (size.width, size.height);
-        editor->setTopLeftPosition (40, 40);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
+        ASSERT_NO_FATAL_FAILURE (openEditor ({ 40, 40 }, juce::Point<int> { size.width, size.height }));
         pumpFor (100);
     }
 
@@ -180,9 +154,6 @@ protected:
     }
 
     juce::File lightFile;
-    std::unique_ptr<KavroAudioProcessor> processor;
-    std::unique_ptr<KavroEditor> editor;
-    std::unique_ptr<KavroEditorTestAccess> access;
 };
 
 const Look looks[] = { { "turquesa", false }, { "light", true } };

@@ -695,17 +695,7 @@ TEST_F (ThemeEditor, TabRunsThroughTheSwatchesTheFieldAndTheButtonsAndStaysInThe
     auto a = access();
     EXPECT_TRUE (editor->isKeyboardFocusContainer());
 
-    // Down the left column, down the right one (role order), then the field and the buttons
-    // from left to right.
-    std::vector<juce::Component*> expected;
-
-    for (int i = 0; i < numColourRoles; ++i)
-        expected.push_back (&a.swatch (i));
-
-    for (juce::Component* c : { (juce::Component*) &a.nameField(), (juce::Component*) &a.folderButton(), (juce::Component*) &a.cancelButton(), (juce::Component*) &a.saveButton() })
-        expected.push_back (c);
-
-    EXPECT_EQ (editor->createKeyboardFocusTraverser()->getAllComponents (editor.get()), expected);
+    EXPECT_EQ (editor->createKeyboardFocusTraverser()->getAllComponents (editor.get()), tabOrder (a));
 }
 
 TEST_F (ThemeEditor, SpaceReturnAndThePressActionOpenTheSwatchsPickerOtherKeysDoNot)

@@ -264,13 +264,7 @@ TEST_F (ThemeWindow, KeysAloneReachEveryControlAndShowTheFocusRing)
     const auto focused = []
     { return juce::Component::getCurrentlyFocusedComponent(); };
 
-    std::vector<juce::Component*> order;
-
-    for (int i = 0; i < numColourRoles; ++i)
-        order.push_back (&a.swatch (i));
-
-    for (juce::Component* c : { (juce::Component*) &a.nameField(), (juce::Component*) &a.folderButton(), (juce::Component*) &a.cancelButton(), (juce::Component*) &a.saveButton() })
-        order.push_back (c);
+    const auto order = tabOrder (a);
 
     ASSERT_TRUE (openWithFocusOn (a.swatch (0)));
 
