@@ -2,15 +2,13 @@
 // The mixer view's message operation as a host (or a broken one) calls it: any message number,
 // any numbers in the draw-information and size-hint records, bitmaps of the test's own of any
 // plausible shape.
-#include "FuzzSupport.h"
+#include "FuzzProcessor.h"
 #include <juce_core/juce_core.h>
 
 // The interface header declares the host's class as the host's SDK does (no virtual destructor).
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor")
 #include "embed/KavroEmbedImpl.h"
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
-
-#include "plugin/KavroAudioProcessor.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -20,8 +18,6 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 namespace
 {
-KavroAudioProcessor* processor = nullptr;
-
 /** Pixels exactly as large as the shape says, so any write outside them is caught. */
 class Bitmap final : public reaper::EmbedBitmap
 {
@@ -60,15 +56,9 @@ std::int32_t field (FuzzedDataProvider& in)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    fuzzsupport::start();
-    processor = new KavroAudioProcessor();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
+    using fuzzsupport::processor;
     using fuzzsupport::require;
 
     FuzzedDataProvider in (data, size);

@@ -1,22 +1,10 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // A session blob as a host hands it over: anything at all, through setStateInformation.
-#include "FuzzSupport.h"
-#include "plugin/KavroAudioProcessor.h"
-
-namespace
-{
-KavroAudioProcessor* processor = nullptr;
-}
-
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    fuzzsupport::start();
-    processor = new KavroAudioProcessor();
-    return 0;
-}
+#include "FuzzProcessor.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
+    using fuzzsupport::processor;
     using fuzzsupport::require;
 
     processor->setStateInformation (data, static_cast<int> (size));

@@ -52,4 +52,15 @@ inline std::optional<juce::String> asText (const std::uint8_t* data, std::size_t
 
     return juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
 }
+
+/** The body of a target that reads text: check gets the input as text (asText), and inputs that
+    are not valid UTF-8 are passed over. */
+template <typename Check>
+int onText (const std::uint8_t* data, std::size_t size, Check&& check)
+{
+    if (const auto text = asText (data, size))
+        check (*text);
+
+    return 0;
+}
 } // namespace fuzzsupport

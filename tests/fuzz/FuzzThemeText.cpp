@@ -4,24 +4,13 @@
 #include "FuzzSupport.h"
 #include "ui/tema/ThemeFiles.h"
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
+namespace
 {
-    fuzzsupport::start();
-    return 0;
-}
+using fuzzsupport::require;
 
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+/** The name field's text, or attributes of a parsed file. */
+void check (const juce::String& text)
 {
-    using fuzzsupport::require;
-
-    // The name field's text, or attributes of a parsed file.
-    const auto typed = fuzzsupport::asText (data, size);
-
-    if (! typed)
-        return 0;
-
-    const auto& text = *typed;
-
     juce::Colour colour (0x12345678u);
 
     if (ui::tema::parseThemeColour (text, colour))
@@ -55,6 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // Every name but an empty one gets its file, in the folder.
     if (name.isNotEmpty() && folder != juce::File())
         require (target != juce::File(), "a sanitised name has its file");
+}
+} // namespace
 
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    fuzzsupport::start();
     return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    return fuzzsupport::onText (data, size, check);
 }

@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 #include "editor/KavroEditor.h"
 #include "editor/TypedTrim.h"
+#include "editor/ValueEntry.h"
 #include "plugin/KavroAudioProcessor.h"
 #include "ui/PlainTextFilter.h"
 
@@ -12,47 +13,26 @@
 
 namespace
 {
+using fuzzsupport::require;
+
 KavroAudioProcessor* processor = nullptr;
 KavroEditor* editor = nullptr;
-juce::TextEditor* field = nullptr;
+ValueEntry* field = nullptr;
 
-juce::TextEditor* findTextField (juce::Component& c)
+ValueEntry* findValueEntry (juce::Component& c)
 {
-    if (auto* t = dynamic_cast<juce::TextEditor*> (&c))
+    if (auto* t = dynamic_cast<ValueEntry*> (&c))
         return t;
 
     for (auto* child : c.getChildren())
-        if (auto* t = findTextField (*child))
+        if (auto* t = findValueEntry (*child))
             return t;
 
     return nullptr;
 }
-} // namespace
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
+void typeAndCommit (const juce::String& text)
 {
-    fuzzsupport::start();
-
-    // The editor as a host opens it, never on a screen.
-    processor = new KavroAudioProcessor();
-    editor = dynamic_cast<KavroEditor*> (processor->createEditorIfNeeded());
-    fuzzsupport::require (editor != nullptr, "the processor makes its editor");
-    editor->showValueEntry();
-    field = findTextField (*editor);
-    fuzzsupport::require (field != nullptr, "the editor has its value field");
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
-{
-    using fuzzsupport::require;
-
-    const auto typed = fuzzsupport::asText (data, size);
-
-    if (! typed)
-        return 0;
-
-    const auto& text = *typed;
     auto& trim = *processor->trimParam;
 
     // Start each input from a value no typed number snaps to by accident.
@@ -67,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     const auto parsed = parseTypedTrim (field->getText());
     require (! parsed || ! std::isnan (*parsed), "no NaN is ever read");
-    editor->commitValueEntry();
+    field->commit();
 
     const float after = trim.get();
     require (std::isfinite (after) && after >= -24.0f && after <= 24.0f, "trim within its range");
@@ -82,6 +62,24 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         require (std::abs (after - limited) <= 0.005 + 1.0e-4, "the nearest legal value is set");
         require (std::abs (after * 100.0f - std::round (after * 100.0f)) < 1.0e-2f, "a value on the 0.01 dB grid");
     }
+}
+} // namespace
 
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    fuzzsupport::start();
+
+    // The editor as a host opens it, never on a screen.
+    processor = new KavroAudioProcessor();
+    editor = dynamic_cast<KavroEditor*> (processor->createEditorIfNeeded());
+    fuzzsupport::require (editor != nullptr, "the processor makes its editor");
+    editor->showValueEntry();
+    field = findValueEntry (*editor);
+    fuzzsupport::require (field != nullptr, "the editor has its value field");
     return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    return fuzzsupport::onText (data, size, typeAndCommit);
 }
