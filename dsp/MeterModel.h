@@ -18,8 +18,13 @@ public:
     /** How fast a bar falls back: 20 dB a second. */
     static constexpr float fallDbPerSecond = 20.0f;
 
-    /** The editor's meter falls once per tick of its timer, about 30 a second. */
-    static constexpr float fallPerTick = fallDbPerSecond / 30.0f;
+    /** How far a bar falls in the given time. */
+    static float fallOver (double seconds) noexcept { return static_cast<float> (fallDbPerSecond * seconds); }
+
+    /** The time a bar falls for between two steps at these times (milliseconds of a steady
+        clock), held to 0 … 1 s so that a stall does not empty it at once; 0 for the first
+        step (a previous time of 0 or less). */
+    static double secondsBetween (double previousMs, double nowMs) noexcept;
 
     /** 20 · log10 of the level, or silenceDb for a level of 0 or less. */
     static float toDb (float linear) noexcept;

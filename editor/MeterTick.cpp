@@ -7,10 +7,20 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-void MeterTick::tick (std::atomic<float> (&peaks)[2]) noexcept
+MeterTick::MeterTick (Clock clockToUse)
+    : clock (clockToUse ? std::move (clockToUse) : []
+                 { return juce::Time::getMillisecondCounterHiRes(); })
 {
+}
+
+void MeterTick::tick (std::atomic<float> (&peaks)[2])
+{
+    const double now = clock();
+    const float fall = MeterModel::fallOver (MeterModel::secondsBetween (lastTickMs, now));
+    lastTickMs = now;
+
     for (int i = 0; i < 2; ++i)
-        shown[i] = MeterView::fallBack (shown[i], peaks[i].exchange (0.0f));
+        shown[i] = MeterModel::fall (shown[i], MeterModel::toDb (peaks[i].exchange (0.0f)), fall);
 }
 
 juce::String MeterTick::levelsText (bool oneChannel, float maxPeak) const

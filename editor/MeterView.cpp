@@ -24,11 +24,6 @@ float levelY (float dB, juce::Rectangle<float> bars) noexcept
     return bars.getY() + bars.getHeight() * (top - MeterModel::clampToScale (dB)) / (top - bottom);
 }
 
-float fallBack (float shownDb, float linearPeak) noexcept
-{
-    return MeterModel::fall (shownDb, MeterModel::toDb (linearPeak), MeterModel::fallPerTick);
-}
-
 juce::String readoutText (float maxPeak)
 {
     return formatPeakDb (maxPeak) + FixedText::peakUnit;

@@ -16,10 +16,6 @@ inline constexpr float scaleMarks[] { 0.0f, -6.0f, -12.0f, -18.0f, -24.0f, -36.0
     its ends. */
 float levelY (float dB, juce::Rectangle<float> bars) noexcept;
 
-/** One tick of a bar: a new peak (linear, 0 = nothing measured) that is higher shows at once,
-    otherwise the bar falls by the meter's fall per tick. */
-float fallBack (float shownDb, float linearPeak) noexcept;
-
 /** The maximum readout: the peak in dBTP and the unit, e.g. "−6,0 dBTP". */
 juce::String readoutText (float maxPeak);
 

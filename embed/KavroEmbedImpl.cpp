@@ -146,14 +146,14 @@ bool KavroEmbed::Impl::isDrawable (reaper::EmbedBitmap& bitmap)
 void KavroEmbed::Impl::takePeaks()
 {
     const double now = clock();
-    const double dt = lastPaintTime > 0.0 ? juce::jlimit (0.0, 1.0, (now - lastPaintTime) / 1000.0) : 0.0;
+    const double dt = MeterModel::secondsBetween (lastPaintTime, now);
     lastPaintTime = now;
 
     // The peaks since this view's previous paint request; the editor has its own pair.
     const float peak1 = processor.embedPeak[1].exchange (0.0f);
     const float peak0 = processor.embedPeak[0].exchange (0.0f);
     const float peak = juce::jmax (peak1, peak0);
-    shownLevelDb = MeterModel::fall (shownLevelDb, MeterModel::toDb (peak), static_cast<float> (MeterModel::fallDbPerSecond * dt));
+    shownLevelDb = MeterModel::fall (shownLevelDb, MeterModel::toDb (peak), MeterModel::fallOver (dt));
 }
 
 juce::String KavroEmbed::Impl::pictureKey (const Picture& p) const

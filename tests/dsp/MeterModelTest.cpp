@@ -24,7 +24,14 @@ TEST (MeterModel, FallScaleAndOverload)
     EXPECT_EQ (MeterModel::fall (-6.0f, -20.0f, 1.0f), -7.0f) << "a lower peak: the bar falls";
     EXPECT_EQ (MeterModel::fall (-6.0f, -3.0f, 1.0f), -3.0f) << "a higher peak shows at once";
     EXPECT_EQ (MeterModel::fall (-6.0f, MeterModel::silenceDb, 0.0f), -6.0f);
-    EXPECT_FLOAT_EQ (MeterModel::fallPerTick * 30.0f, MeterModel::fallDbPerSecond);
+    EXPECT_EQ (MeterModel::fallOver (0.5), 10.0f);
+
+    // Steps more than a second apart fall for one second; the first step and a clock that
+    // went back do not fall at all.
+    EXPECT_EQ (MeterModel::secondsBetween (1000.0, 1250.0), 0.25);
+    EXPECT_EQ (MeterModel::secondsBetween (1000.0, 9000.0), 1.0);
+    EXPECT_EQ (MeterModel::secondsBetween (0.0, 5000.0), 0.0);
+    EXPECT_EQ (MeterModel::secondsBetween (1000.0, 900.0), 0.0);
 
     EXPECT_EQ (MeterModel::clampToScale (10.0f), MeterModel::topDb);
     EXPECT_EQ (MeterModel::clampToScale (MeterModel::silenceDb), MeterModel::bottomDb);

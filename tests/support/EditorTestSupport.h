@@ -43,6 +43,7 @@ public:
     juce::Rectangle<int> readoutArea() const { return editor.layout.meter.readout; }
 
     float shownPeakDb (int channel) const { return editor.meterTick.shownDb (channel); }
+    MeterTick& meterTick() { return editor.meterTick; }
     bool oneChannel() const { return editor.oneChannel; }
     int lastSeenGeneration() const { return editor.lastSeenGeneration; }
 
@@ -103,6 +104,11 @@ protected:
         editor.reset (dynamic_cast<KavroEditor*> (processor->createEditor()));
         ASSERT_NE (editor, nullptr);
         access = std::make_unique<KavroEditorTestAccess> (*editor);
+
+        // Every tick is one period of the window's timer (30 a second), however fast the test
+        // runs.
+        access->meterTick().setClock ([t = 0.0]() mutable
+                                      { return t += 1000.0 / 30.0; });
     }
 
     void TearDown() override
