@@ -2,8 +2,10 @@
 #pragma once
 
 // What every fuzz target needs before its first input: a fresh temporary home (so nothing
-// touches the developer's own settings or themes) and the framework, both for the whole run.
+// touches the developer's own settings or themes), no fallback to another X server's display,
+// and the framework, all for the whole run.
 #include "plugin/SafeXml.h"
+#include "support/NoFallbackDisplay.h"
 #include "support/TemporaryHome.h"
 
 #include <juce_events/juce_events.h>
@@ -24,6 +26,7 @@ inline juce::ScopedJuceInitialiser_GUI* framework = nullptr;
 inline void start()
 {
     home = new TemporaryHome();
+    testsupport::neverFallBackToDisplayZero();
     framework = new juce::ScopedJuceInitialiser_GUI();
     std::atexit ([]
                  { delete home; });

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The test process never touches the real user's folders: TestMain points HOME at a fresh
-// temporary folder, and on Linux every per-user location the plug-in uses derives from it.
+// temporary folder, and on Linux every per-user location the plug-in uses derives from it. Nor
+// does it fall back on whatever X server runs at ":0".
 #include "support/UiTestSupport.h"
 
 #include <pwd.h>
@@ -51,4 +52,12 @@ TEST_F (Isolation, DocumentsFolderFollowsTheXdgUserDirsFileOfTheTemporaryHome)
 
     EXPECT_EQ (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory), dokumente);
     EXPECT_EQ (ui::tema::themesFolder(), dokumente.getChildFile ("Fenrothalume/Temas"));
+}
+
+TEST (IsolationFromDisplays, DisplayIsNeverLeftForTheFrameworkToFallBackOn)
+{
+    // An empty or missing DISPLAY would make the framework connect to ":0".
+    const char* display = std::getenv ("DISPLAY");
+    ASSERT_NE (display, nullptr);
+    EXPECT_STRNE (display, "");
 }
