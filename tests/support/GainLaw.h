@@ -5,8 +5,11 @@
 #include <array>
 #include <cmath>
 
-// The documented gain law, written out plainly in double precision: the tests' reference,
-// kept apart from the code under test so that it cannot share that code's faults.
+// The gain law, written out plainly in double precision: the trim as a gain of 10^(dB / 20);
+// a balance towards one side lowers the other side linearly, to silence at 100; each polarity
+// switch turns its channel over; mono gives both sides the mean of the two channels, each side
+// at its own balance gain. On one channel only the trim and the left polarity act. The tests'
+// reference, kept apart from the code under test so that it cannot share that code's faults.
 namespace testsupport
 {
 /** The gain of a level change in dB. */

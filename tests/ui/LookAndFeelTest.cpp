@@ -72,7 +72,7 @@ TEST_F (LookAndFeel, ColourTableHoldsTheTwentyFourEntriesOfThePalette)
     struct Entry
     {
         int id;
-        int expectedId; // the documented value, to catch a wrong constant
+        int expectedId; // the framework's number for the ID, to catch a wrong constant
         std::function<juce::Colour (const Palette&)> colour;
     };
 
@@ -129,7 +129,8 @@ TEST_F (LookAndFeel, ColourTableHoldsTheTwentyFourEntriesOfThePalette)
     // The constructor copies Turquesa in.
     check (ui::tema::turquesa());
 
-    // The documented values for Turquesa.
+    // Turquesa's values written out: the thumb is its plates' colour ff1f2a2b brightened by
+    // 0.2, and both outlines are fully transparent.
     EXPECT_EQ (lf.findColour (juce::ScrollBar::thumbColourId).getARGB(), 0xff444d4eu);
     EXPECT_EQ (lf.findColour (juce::ComboBox::outlineColourId).getARGB(), 0x00000000u);
     EXPECT_EQ (lf.findColour (juce::TextEditor::outlineColourId).getARGB(), 0x00000000u);
