@@ -14,13 +14,8 @@ namespace tematest
 class PluginWindowTest : public TemaTest
 {
 protected:
-    void SetUp() override
+    void setUpOnDisplay() override
     {
-        TemaTest::SetUp();
-
-        if (IsSkipped())
-            return;
-
         setEnglish (true);
         processor = edtest::makeProcessor (2);
     }

@@ -216,7 +216,11 @@ protected:
 
         keepXLibrariesLoaded();
         prepareBareXServer();
+        setUpOnDisplay();
     }
+
+    /** What a fixture sets up once the display is there; never called for a test that skips. */
+    virtual void setUpOnDisplay() {}
 
     void TearDown() override
     {

@@ -13,13 +13,9 @@ namespace
 class PluginWindow : public PluginWindowTest
 {
 protected:
-    void SetUp() override
+    void setUpOnDisplay() override
     {
-        PluginWindowTest::SetUp();
-
-        if (IsSkipped())
-            return;
-
+        PluginWindowTest::setUpOnDisplay();
         open();
     }
 

@@ -123,12 +123,9 @@ struct Size
 class ReadableThemes : public PluginWindowTest
 {
 protected:
-    void SetUp() override
+    void setUpOnDisplay() override
     {
-        PluginWindowTest::SetUp();
-
-        if (IsSkipped())
-            return;
+        PluginWindowTest::setUpOnDisplay();
 
         // With a theme file, the theme menu has its heading.
         lightFile = writeTheme ("Claro.frtema", lightPalette(), "Claro");

@@ -17,13 +17,8 @@ using R = juce::Rectangle<int>;
 class ThemeWindow : public TemaTest
 {
 protected:
-    void SetUp() override
+    void setUpOnDisplay() override
     {
-        TemaTest::SetUp();
-
-        if (IsSkipped())
-            return;
-
         const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
         ASSERT_GE (area.getWidth(), 1200) << "the virtual screen is 1280 × 1024";
         pluginEditor = std::make_unique<PluginEditor> (processor);
