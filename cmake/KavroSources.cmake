@@ -12,7 +12,6 @@ set(KAVRO_DSP_SOURCES
 
 set(KAVRO_SOURCES
     plugin/KavroAudioProcessor.cpp
-    plugin/ParameterReferences.cpp
     plugin/SessionState.cpp
     plugin/LevelText.cpp
     plugin/NumberReading.cpp

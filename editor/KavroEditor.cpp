@@ -104,7 +104,7 @@ KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
     , tipsWindow (this, []
                   { return UserSettings::instance().tipsEnabled(); })
     , body (*this)
-    , valueEntry (*processorToEdit.trimParam, trimKnob, [this]
+    , valueEntry (processorToEdit.params.trim, trimKnob, [this]
                   { body.repaint(); })
     , controls (makeControls())
 {
@@ -169,11 +169,11 @@ void KavroEditor::installTheme()
 
 void KavroEditor::setUpKnobs()
 {
-    trimAttachment = std::make_unique<juce::SliderParameterAttachment> (*processor.trimParam, trimKnob, nullptr);
+    trimAttachment = std::make_unique<juce::SliderParameterAttachment> (processor.params.trim, trimKnob, nullptr);
     trimKnob.onDoubleClick = [this]
     { showValueEntry(); };
 
-    balanceAttachment = std::make_unique<juce::SliderParameterAttachment> (*processor.balanceParam, balanceKnob, nullptr);
+    balanceAttachment = std::make_unique<juce::SliderParameterAttachment> (processor.params.balance, balanceKnob, nullptr);
     balanceKnob.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
 
     // Screen readers read and set the knobs in the texts the window shows; a value set there
@@ -210,9 +210,9 @@ void KavroEditor::setUpSwitches()
     for (auto* button : { &invLButton, &invRButton, &monoButton })
         button->setClickingTogglesState (true);
 
-    invLAttachment = std::make_unique<juce::ButtonParameterAttachment> (*processor.invLParam, invLButton, nullptr);
-    invRAttachment = std::make_unique<juce::ButtonParameterAttachment> (*processor.invRParam, invRButton, nullptr);
-    monoAttachment = std::make_unique<juce::ButtonParameterAttachment> (*processor.monoParam, monoButton, nullptr);
+    invLAttachment = std::make_unique<juce::ButtonParameterAttachment> (processor.params.invL, invLButton, nullptr);
+    invRAttachment = std::make_unique<juce::ButtonParameterAttachment> (processor.params.invR, invRButton, nullptr);
+    monoAttachment = std::make_unique<juce::ButtonParameterAttachment> (processor.params.mono, monoButton, nullptr);
 
     langButton.onClick = [this]
     { toggleLanguage(); };
@@ -301,8 +301,8 @@ void KavroEditor::paintBody (juce::Graphics& g)
     // The timer repaints only the meter column; every part skips itself outside the area
     // being painted, dials included.
     CanvasPaint::topBand (g, layout, emblem.get());
-    CanvasPaint::trim (g, layout, *processor.trimParam);
-    CanvasPaint::balance (g, layout, *processor.balanceParam, isOneChannel());
+    CanvasPaint::trim (g, layout, processor.params.trim);
+    CanvasPaint::balance (g, layout, processor.params.balance, isOneChannel());
 
     if (g.clipRegionIntersects (layout.meter.column))
         MeterView::paint (g, layout.meter, meterTick.shownDb(), isOneChannel() ? 1 : 2, processor.maxPeak.load());

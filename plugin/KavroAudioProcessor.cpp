@@ -15,13 +15,8 @@ KavroAudioProcessor::KavroAudioProcessor (juce::AudioProcessorValueTreeState::Pa
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , typedParameters (layout)
+    , params (layout)
     , parameters (*this, nullptr, juce::Identifier { Identity::stateType }, std::move (layout))
-    , trimParam (&typedParameters.trim)
-    , invLParam (&typedParameters.invL)
-    , invRParam (&typedParameters.invR)
-    , monoParam (&typedParameters.mono)
-    , balanceParam (&typedParameters.balance)
     , session (parameters, uiW, uiH)
 {
     embed = std::make_unique<KavroEmbed> (*this);
@@ -48,10 +43,10 @@ void KavroAudioProcessor::releaseResources() {}
 
 void KavroAudioProcessor::syncGainStage()
 {
-    gain.setTrim (trimParam->get());
-    gain.setPolarity (invLParam->get(), invRParam->get());
-    gain.setMono (monoParam->get());
-    gain.setBalance (balanceParam->get());
+    gain.setTrim (params.trim.get());
+    gain.setPolarity (params.invL.get(), params.invR.get());
+    gain.setMono (params.mono.get());
+    gain.setBalance (params.balance.get());
 }
 
 void KavroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

@@ -71,18 +71,12 @@ public:
 private:
     explicit KavroAudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout);
 
-    // Taken while the layout is built, before the tree below takes the layout over.
-    ParameterReferences typedParameters;
-
 public:
-    juce::AudioProcessorValueTreeState parameters;
+    // The parameters, typed. Taken while the layout is built, before the tree below takes
+    // the layout over.
+    const ParameterReferences params;
 
-    // The parameters, typed; never null.
-    juce::AudioParameterFloat* const trimParam;
-    juce::AudioParameterBool* const invLParam;
-    juce::AudioParameterBool* const invRParam;
-    juce::AudioParameterBool* const monoParam;
-    juce::AudioParameterFloat* const balanceParam;
+    juce::AudioProcessorValueTreeState parameters;
 
 private:
     void syncGainStage();

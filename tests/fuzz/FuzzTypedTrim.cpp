@@ -33,7 +33,7 @@ ValueEntry* findValueEntry (juce::Component& c)
 
 void typeAndCommit (const juce::String& text)
 {
-    auto& trim = *processor->trimParam;
+    auto& trim = processor->params.trim;
 
     // Start each input from a value no typed number snaps to by accident.
     trim.setValueNotifyingHost (trim.convertTo0to1 (7.77f));
