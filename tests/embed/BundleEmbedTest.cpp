@@ -85,19 +85,7 @@ public:
         return words[static_cast<std::size_t> (guard + row * span_ + x)];
     }
 
-    bool untouchedOutsidePicture() const
-    {
-        for (std::size_t i = 0; i < static_cast<std::size_t> (guard); ++i)
-            if (words[i] != untouched || words[words.size() - 1 - i] != untouched)
-                return false;
-
-        for (int row = 0; row < h_; ++row)
-            for (int x = w_; x < span_; ++x)
-                if (words[static_cast<std::size_t> (guard + row * span_ + x)] != untouched)
-                    return false;
-
-        return true;
-    }
+    bool untouchedOutsidePicture() const { return testsupport::onlyPictureWritten (words, guard, w_, h_, span_, untouched); }
 
     bool allUntouched() const
     {

@@ -84,17 +84,7 @@ public:
 
     bool guardsAndPaddingUntouched() const
     {
-        for (int i = 0; i < guardWords; ++i)
-            if (storage[static_cast<std::size_t> (i)] != untouched
-                || storage[storage.size() - 1 - static_cast<std::size_t> (i)] != untouched)
-                return false;
-
-        for (int row = 0; row < height; ++row)
-            for (int x = width; x < span; ++x)
-                if (storage[static_cast<std::size_t> (guardWords + row * span + x)] != untouched)
-                    return false;
-
-        return true;
+        return testsupport::onlyPictureWritten (storage, guardWords, width, height, span, untouched);
     }
 
     int width, height, span;

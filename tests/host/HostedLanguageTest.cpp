@@ -56,6 +56,5 @@ TEST_P (HostedLanguageTest, SpanishUserSeesSpanishPolarityNames)
 INSTANTIATE_TEST_SUITE_P (BuiltBundles,
                           HostedLanguageTest,
                           ::testing::Values (builtFormats().front()),
-                          [] (const auto& test)
-                          { return std::string (test.param.label); });
+                          formatLabel);
 } // namespace

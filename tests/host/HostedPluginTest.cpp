@@ -860,6 +860,5 @@ TEST_P (HostedPluginTest, ReopenedSessionPlaysItsSettingsFromTheFirstSample)
 INSTANTIATE_TEST_SUITE_P (BuiltBundles,
                           HostedPluginTest,
                           ::testing::ValuesIn (builtFormats()),
-                          [] (const auto& test)
-                          { return std::string (test.param.label); });
+                          formatLabel);
 } // namespace

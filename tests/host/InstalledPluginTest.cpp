@@ -70,6 +70,5 @@ TEST_P (InstalledPluginTest, LoadsFromTheSystemFolderAndPlays)
 INSTANTIATE_TEST_SUITE_P (Installed,
                           InstalledPluginTest,
                           ::testing::ValuesIn (installedFormats()),
-                          [] (const auto& test)
-                          { return std::string (test.param.label); });
+                          formatLabel);
 } // namespace

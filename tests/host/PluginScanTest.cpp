@@ -63,6 +63,5 @@ TEST_P (PluginScanTest, KnownPluginListAddsOneTypeAndNoMidi)
 INSTANTIATE_TEST_SUITE_P (BuiltBundles,
                           PluginScanTest,
                           ::testing::ValuesIn (builtFormats()),
-                          [] (const auto& test)
-                          { return std::string (test.param.label); });
+                          formatLabel);
 } // namespace

@@ -3,8 +3,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 /** One built plug-in bundle and the framework's format that hosts it. */
@@ -24,6 +27,9 @@ struct FormatUnderTest
 };
 
 inline std::ostream& operator<< (std::ostream& os, const FormatUnderTest& f) { return os << f.label; }
+
+/** The name of a test's run for one format: the format's label. */
+inline std::string formatLabel (const ::testing::TestParamInfo<FormatUnderTest>& info) { return info.param.label; }
 
 /** Both built formats, so every host test runs once per format. */
 std::vector<FormatUnderTest> builtFormats();

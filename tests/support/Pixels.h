@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 // What the drawing tests measure in a picture: pixels of a region counted by colour, the pixel
 // that stands out most, the box around what was drawn. Regions are clipped to the image.
@@ -94,6 +95,27 @@ inline juce::Rectangle<int> differingBounds (const juce::Image& image, juce::Rec
         return {};
 
     return { left, top, right - left + 1, bottom - top + 1 };
+}
+
+/** Whether the words of a host bitmap's storage outside its picture still hold the value they
+    started with: `guard` words before and after the pixel area, and the padding at the end of
+    every row of `span` words. */
+inline bool onlyPictureWritten (const std::vector<std::uint32_t>& words, int guard, int width, int height, int span, std::uint32_t untouched)
+{
+    const auto at = [&words] (int i)
+    { return words[static_cast<std::size_t> (i)]; };
+    const int last = static_cast<int> (words.size()) - 1;
+
+    for (int i = 0; i < guard; ++i)
+        if (at (i) != untouched || at (last - i) != untouched)
+            return false;
+
+    for (int row = 0; row < height; ++row)
+        for (int x = width; x < span; ++x)
+            if (at (guard + row * span + x) != untouched)
+                return false;
+
+    return true;
 }
 
 /** A picture of 32-bit premultiplied ARGB words, as a host's bitmap holds them; word (x, y)

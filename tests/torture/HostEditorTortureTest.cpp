@@ -155,5 +155,4 @@ TEST_P (HostEditorTorture, EditorOpensAndClosesFiftyTimesWhileAudioRuns)
     EXPECT_EQ (signal[1][511], (float) (-0.25 * testsupport::decibelsToGain (-6.0)));
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, HostEditorTorture, ::testing::ValuesIn (builtFormats()), [] (const auto& test)
-                          { return std::string (test.param.label); });
+INSTANTIATE_TEST_SUITE_P (Formats, HostEditorTorture, ::testing::ValuesIn (builtFormats()), formatLabel);

@@ -326,5 +326,4 @@ TEST (HostTortureLv2, PlayingNeitherCallsTheHeapNorWaitsOnALock)
     AllocationCounter::clear();
 }
 
-INSTANTIATE_TEST_SUITE_P (Formats, HostTorture, ::testing::ValuesIn (builtFormats()), [] (const auto& test)
-                          { return std::string (test.param.label); });
+INSTANTIATE_TEST_SUITE_P (Formats, HostTorture, ::testing::ValuesIn (builtFormats()), formatLabel);

@@ -14,6 +14,7 @@
 #include "ui/tema/VentanaTema.h"
 
 #include <map>
+#include <vector>
 
 using namespace tematest;
 using testsupport::contrastRatio;
@@ -120,6 +121,26 @@ struct Size
     int width, height;
 };
 
+/** One look at one size, and the name of a surface's picture in them. */
+struct Case
+{
+    Look look;
+    Size size;
+    juce::String picture;
+};
+
+/** Every look at every size, for one surface. */
+std::vector<Case> everyLookAndSize (const char* surface)
+{
+    std::vector<Case> cases;
+
+    for (const auto& look : { Look { "turquesa", false }, Look { "light", true } })
+        for (const auto& size : { Size { 400, 240 }, Size { 1000, 600 } })
+            cases.push_back ({ look, size, juce::String ("readable-") + surface + "-" + look.name + "-" + juce::String (size.width) });
+
+    return cases;
+}
+
 class ReadableThemes : public PluginWindowTest
 {
 protected:
@@ -131,163 +152,152 @@ protected:
         lightFile = writeTheme ("Claro.frtema", lightPalette(), "Claro");
     }
 
-    /** The plug-in window, opened as a host opens it, in a theme, at a size. */
-    void open (const Look& look, const Size& size)
+    /** The plug-in window, opened as a host opens it, in a case's theme, at its size. */
+    void open (const Case& c)
     {
         close();
 
-        if (look.light)
+        if (c.look.light)
             ASSERT_TRUE (tema::applyThemeFile (UserSettings::instance(), lightFile));
         else
             tema::storeChosenTheme (UserSettings::instance(), {});
 
-        ASSERT_NO_FATAL_FAILURE (openEditor ({ 40, 40 }, juce::Point<int> { size.width, size.height }));
+        ASSERT_NO_FATAL_FAILURE (openEditor ({ 40, 40 }, juce::Point<int> { c.size.width, c.size.height }));
         pumpFor (100);
-    }
-
-    static juce::String picture (const char* surface, const Look& look, const Size& size)
-    {
-        return juce::String ("readable-") + surface + "-" + look.name + "-" + juce::String (size.width);
     }
 
     juce::File lightFile;
 };
 
-const Look looks[] = { { "turquesa", false }, { "light", true } };
-const Size sizes[] = { { 400, 240 }, { 1000, 600 } };
 } // namespace
 
 TEST_F (ReadableThemes, ThemeMenuHeadingReadsInEveryTheme)
 {
-    for (const auto& look : looks)
-        for (const auto& size : sizes)
-        {
-            SCOPED_TRACE (picture ("menu", look, size).toStdString());
-            ASSERT_NO_FATAL_FAILURE (open (look, size));
-            tema::showThemeMenu (UserSettings::instance(), access->aboutZone(), {}, {});
-            ASSERT_TRUE (pumpFor (2000, []
-                                  { return ! menuWindows().empty(); }));
-            auto* menu = menuWindows().front();
-            const auto image = tematest::picture (*menu);
-            savePng (image, picture ("menu", look, size));
+    for (const auto& c : everyLookAndSize ("menu"))
+    {
+        SCOPED_TRACE (c.picture.toStdString());
+        ASSERT_NO_FATAL_FAILURE (open (c));
+        tema::showThemeMenu (UserSettings::instance(), access->aboutZone(), {}, {});
+        ASSERT_TRUE (pumpFor (2000, []
+                              { return ! menuWindows().empty(); }));
+        auto* menu = menuWindows().front();
+        const auto image = tematest::picture (*menu);
+        savePng (image, c.picture);
 
-            // The heading is the first line of the menu; every line must read.
-            const auto rows = lines (image, image.getBounds().reduced (2));
-            ASSERT_GE (rows.size(), 4u) << "menu of " << menu->getWidth() << " × " << menu->getHeight();
+        // The heading is the first line of the menu; every line must read.
+        const auto rows = lines (image, image.getBounds().reduced (2));
+        ASSERT_GE (rows.size(), 4u) << "menu of " << menu->getWidth() << " × " << menu->getHeight();
 
-            for (const auto& row : rows)
-                EXPECT_GE (textContrast (image, row), readable) << "line at y " << row.getY();
+        for (const auto& row : rows)
+            EXPECT_GE (textContrast (image, row), readable) << "line at y " << row.getY();
 
-            closeEverything();
-        }
+        closeEverything();
+    }
 }
 
 TEST_F (ReadableThemes, SelectedTypedTrimReadsInEveryTheme)
 {
-    for (const auto& look : looks)
-        for (const auto& size : sizes)
-        {
-            SCOPED_TRACE (picture ("entry", look, size).toStdString());
-            ASSERT_NO_FATAL_FAILURE (open (look, size));
-            access->showValueEntry();
-            auto& field = access->valueEntry();
-            ASSERT_TRUE (pumpFor (1000, [&]
-                                  { return field.hasKeyboardFocus (false); }));
-            field.selectAll();
-            pumpFor (100);
+    for (const auto& c : everyLookAndSize ("entry"))
+    {
+        SCOPED_TRACE (c.picture.toStdString());
+        ASSERT_NO_FATAL_FAILURE (open (c));
+        access->showValueEntry();
+        auto& field = access->valueEntry();
+        ASSERT_TRUE (pumpFor (1000, [&]
+                              { return field.hasKeyboardFocus (false); }));
+        field.selectAll();
+        pumpFor (100);
 
-            const auto image = tematest::picture (*editor);
-            savePng (image, picture ("entry", look, size));
+        const auto image = tematest::picture (*editor);
+        savePng (image, c.picture);
 
-            // The selection, and the selected text on it.
-            const auto fieldArea = editor->getLocalArea (&field, field.getLocalBounds());
-            const auto selection = extentOf (image, fieldArea, ui::tema::colour (ColourRole::texto)).reduced (0, 1);
-            ASSERT_FALSE (selection.isEmpty()) << "no selection drawn";
-            EXPECT_GT (selection.getWidth(), fieldArea.getWidth() / 6) << "the selection covers the text";
-            EXPECT_GE (textContrast (image, selection), readable);
-        }
+        // The selection, and the selected text on it.
+        const auto fieldArea = editor->getLocalArea (&field, field.getLocalBounds());
+        const auto selection = extentOf (image, fieldArea, ui::tema::colour (ColourRole::texto)).reduced (0, 1);
+        ASSERT_FALSE (selection.isEmpty()) << "no selection drawn";
+        EXPECT_GT (selection.getWidth(), fieldArea.getWidth() / 6) << "the selection covers the text";
+        EXPECT_GE (textContrast (image, selection), readable);
+    }
 }
 
 TEST_F (ReadableThemes, ThemeEditorsPrefilledNameReadsInOneFont)
 {
-    for (const auto& look : looks)
-        for (const auto& size : sizes)
-        {
-            SCOPED_TRACE (picture ("theme-editor", look, size).toStdString());
-            ASSERT_NO_FATAL_FAILURE (open (look, size));
-            access->openThemeWindow();
-            const auto windows = onDesktop<fam::VentanaTema>();
-            ASSERT_EQ (windows.size(), 1u);
-            auto* panel = dynamic_cast<tema::Editor*> (windows.front()->getContentComponent());
-            ASSERT_NE (panel, nullptr);
-            pumpFor (100);
+    for (const auto& c : everyLookAndSize ("theme-editor"))
+    {
+        SCOPED_TRACE (c.picture.toStdString());
+        ASSERT_NO_FATAL_FAILURE (open (c));
+        access->openThemeWindow();
+        const auto windows = onDesktop<fam::VentanaTema>();
+        ASSERT_EQ (windows.size(), 1u);
+        auto* panel = dynamic_cast<tema::Editor*> (windows.front()->getContentComponent());
+        ASSERT_NE (panel, nullptr);
+        pumpFor (100);
 
-            EditorTestAccess panelAccess (*panel);
-            auto& field = panelAccess.nameField();
-            const auto image = tematest::picture (*panel);
-            savePng (image, picture ("theme-editor", look, size));
+        EditorTestAccess panelAccess (*panel);
+        auto& field = panelAccess.nameField();
+        const auto image = tematest::picture (*panel);
+        savePng (image, c.picture);
 
-            const auto area = panel->getLocalArea (&field, field.getLocalBounds()).reduced (3);
-            EXPECT_GE (textContrast (image, area), readable);
+        const auto area = panel->getLocalArea (&field, field.getLocalBounds()).reduced (3);
+        EXPECT_GE (textContrast (image, area), readable);
 
-            // Pre-filled and typed text alike: the field's bold font, in the text colour.
-            field.setCaretPosition (field.getTotalNumChars());
-            field.insertTextAtCaret (" x");
-            EXPECT_EQ (field.getText(), look.light ? "Claro x" : "My theme x");
-            field.setHighlightedRegion ({ 0, 1 });
-            const auto firstLetter = field.getTextBounds ({ 0, 1 }).getBounds();
-            field.setHighlightedRegion ({ field.getTotalNumChars() - 1, field.getTotalNumChars() });
-            const auto lastLetter = field.getTextBounds ({ field.getTotalNumChars() - 1, field.getTotalNumChars() }).getBounds();
-            EXPECT_EQ (firstLetter.getHeight(), lastLetter.getHeight());
+        // Pre-filled and typed text alike: the field's bold font, in the text colour.
+        field.setCaretPosition (field.getTotalNumChars());
+        field.insertTextAtCaret (" x");
+        EXPECT_EQ (field.getText(), c.look.light ? "Claro x" : "My theme x");
+        field.setHighlightedRegion ({ 0, 1 });
+        const auto firstLetter = field.getTextBounds ({ 0, 1 }).getBounds();
+        field.setHighlightedRegion ({ field.getTotalNumChars() - 1, field.getTotalNumChars() });
+        const auto lastLetter = field.getTextBounds ({ field.getTotalNumChars() - 1, field.getTotalNumChars() }).getBounds();
+        EXPECT_EQ (firstLetter.getHeight(), lastLetter.getHeight());
 
-            windows.front()->userTriedToCloseWindow();
-            pumpFor (100);
-        }
+        windows.front()->userTriedToCloseWindow();
+        pumpFor (100);
+    }
 }
 
 TEST_F (ReadableThemes, AboutBoxShowsWhichButtonHasTheFocusAndReads)
 {
-    for (const auto& look : looks)
-        for (const auto& size : sizes)
+    for (const auto& c : everyLookAndSize ("about"))
+    {
+        SCOPED_TRACE (c.picture.toStdString());
+        ASSERT_NO_FATAL_FAILURE (open (c));
+        pressDragRelease (access->aboutZone(), { 20.0f, 20.0f }, {}, leftButton, leftButton);
+        auto* box = waitForAlert();
+        ASSERT_NE (box, nullptr);
+        pumpFor (200);
+
+        auto* focused = box->getButton (1);
+        focused->grabKeyboardFocus();
+        ASSERT_TRUE (pumpFor (1000, [&]
+                              { return focused->hasKeyboardFocus (false); }));
+        focused->repaint();
+        pumpFor (100);
+
+        const auto image = tematest::picture (*box);
+        savePng (image, c.picture);
+
+        // The ring: the accent colour along the focused button's edge, and not the other's.
+        const auto accent = ui::tema::colour (ColourRole::acento);
+        const auto edge = [&] (juce::Button* b)
+        { return extentOf (image, box->getLocalArea (b, b->getLocalBounds()).removeFromLeft (3), accent); };
+        EXPECT_FALSE (edge (focused).isEmpty()) << "no focus ring";
+        EXPECT_TRUE (edge (box->getButton (0)).isEmpty());
+
+        // Every line of the message and both captions.
+        const auto buttonsTop = box->getLocalArea (focused, focused->getLocalBounds()).getY();
+
+        for (const auto& row : lines (image, image.getBounds().withBottom (buttonsTop - 4).reduced (4)))
+            EXPECT_GE (textContrast (image, row), readable) << "line at y " << row.getY();
+
+        for (int i = 0; i < 2; ++i)
         {
-            SCOPED_TRACE (picture ("about", look, size).toStdString());
-            ASSERT_NO_FATAL_FAILURE (open (look, size));
-            pressDragRelease (access->aboutZone(), { 20.0f, 20.0f }, {}, leftButton, leftButton);
-            auto* box = waitForAlert();
-            ASSERT_NE (box, nullptr);
-            pumpFor (200);
-
-            auto* focused = box->getButton (1);
-            focused->grabKeyboardFocus();
-            ASSERT_TRUE (pumpFor (1000, [&]
-                                  { return focused->hasKeyboardFocus (false); }));
-            focused->repaint();
-            pumpFor (100);
-
-            const auto image = tematest::picture (*box);
-            savePng (image, picture ("about", look, size));
-
-            // The ring: the accent colour along the focused button's edge, and not the other's.
-            const auto accent = ui::tema::colour (ColourRole::acento);
-            const auto edge = [&] (juce::Button* b)
-            { return extentOf (image, box->getLocalArea (b, b->getLocalBounds()).removeFromLeft (3), accent); };
-            EXPECT_FALSE (edge (focused).isEmpty()) << "no focus ring";
-            EXPECT_TRUE (edge (box->getButton (0)).isEmpty());
-
-            // Every line of the message and both captions.
-            const auto buttonsTop = box->getLocalArea (focused, focused->getLocalBounds()).getY();
-
-            for (const auto& row : lines (image, image.getBounds().withBottom (buttonsTop - 4).reduced (4)))
-                EXPECT_GE (textContrast (image, row), readable) << "line at y " << row.getY();
-
-            for (int i = 0; i < 2; ++i)
-            {
-                auto* button = box->getButton (i);
-                EXPECT_GE (textContrast (image, box->getLocalArea (button, button->getLocalBounds()).reduced (4)), readable);
-            }
-
-            closeEverything();
+            auto* button = box->getButton (i);
+            EXPECT_GE (textContrast (image, box->getLocalArea (button, button->getLocalBounds()).reduced (4)), readable);
         }
+
+        closeEverything();
+    }
 }
 
 TEST_F (ReadableThemes, EveryThemeTheMenuOffersComesBackAfterCancelAndRestart)

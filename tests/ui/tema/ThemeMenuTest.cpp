@@ -87,6 +87,20 @@ protected:
             { ++themeChanges; });
     }
 
+    /** Shows the theme menu at an anchor on the desktop, as the title zone does, with the picks
+        counted as handle counts them; returns its window, the one menu window there is. */
+    juce::Component* showMenuAt (AnchorWindow& w)
+    {
+        tema::showThemeMenu (
+            UserSettings::instance(), *w.anchor, [this]
+            { ++newThemes; },
+            [this]
+            { ++themeChanges; });
+        const auto windows = menuWindows();
+        EXPECT_EQ (windows.size(), 1u);
+        return windows.size() == 1 ? windows.front() : nullptr;
+    }
+
     juce::Component anchor;
     int newThemes = 0, themeChanges = 0;
 };
@@ -289,12 +303,8 @@ TEST_F (ThemeMenu, OpensAtTheAnchorInItsLookAndFeel)
     writeTheme ("Azul.frtema");
     setEnglish (true);
 
-    tema::showThemeMenu (
-        UserSettings::instance(), *w.anchor, [] {}, [] {});
-
-    const auto windows = menuWindows();
-    ASSERT_EQ (windows.size(), 1u);
-    auto* menu = windows.front();
+    auto* menu = showMenuAt (w);
+    ASSERT_NE (menu, nullptr);
     EXPECT_EQ (&menu->getLookAndFeel(), &w.lookAndFeel);
 
     // Just below the anchor (the framework's placement for a target component).
@@ -327,11 +337,9 @@ TEST_F (ThemeMenu, FileNameThatIsNotUtf8IsLeftOutOfTheMenu)
     EXPECT_EQ (files[0], azul);
 
     setEnglish (true);
-    tema::showThemeMenu (
-        UserSettings::instance(), *w.anchor, [] {}, [] {});
-    ASSERT_EQ (menuWindows().size(), 1u);
-    const auto image = picture (*menuWindows().front());
-    EXPECT_TRUE (image.isValid());
+    auto* menu = showMenuAt (w);
+    ASSERT_NE (menu, nullptr);
+    EXPECT_TRUE (picture (*menu).isValid());
 }
 
 TEST_F (ThemeMenu, PickedOnScreenItemsReachTheirCallbacks)
@@ -341,11 +349,7 @@ TEST_F (ThemeMenu, PickedOnScreenItemsReachTheirCallbacks)
     setEnglish (false);
 
     const auto show = [&]
-    { tema::showThemeMenu (
-          UserSettings::instance(), *w.anchor, [&]
-          { ++newThemes; },
-          [&]
-          { ++themeChanges; }); };
+    { showMenuAt (w); };
     const auto built = []
     { return tema::buildThemeMenu (::Language::spanish, tema::listThemeFiles(), tema::currentThemeFile()); };
 
@@ -466,17 +470,12 @@ TEST_F (ThemeMenu, EscapeClosesTheMenuWithoutAChoice)
 {
     AnchorWindow w;
     writeTheme ("Azul.frtema");
-    tema::showThemeMenu (
-        UserSettings::instance(), *w.anchor, [&]
-        { ++newThemes; },
-        [&]
-        { ++themeChanges; });
-    const auto windows = menuWindows();
-    ASSERT_EQ (windows.size(), 1u);
-    ASSERT_NE (windows.front()->getPeer(), nullptr);
+    auto* menu = showMenuAt (w);
+    ASSERT_NE (menu, nullptr);
+    ASSERT_NE (menu->getPeer(), nullptr);
 
     // Through the menu window's peer, as the system delivers a key.
-    windows.front()->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    menu->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_TRUE (pumpFor (2000, []
                           { return menuWindows().empty(); }));
     pumpFor (100);
@@ -496,11 +495,8 @@ TEST_F (ThemeMenu, ScreenReadersHearTheItemsAndTheHeaderByTheirTexts)
     {
         SCOPED_TRACE (english ? "English" : "Spanish");
         setEnglish (english);
-        tema::showThemeMenu (
-            UserSettings::instance(), *w.anchor, [] {}, [] {});
-        const auto windows = menuWindows();
-        ASSERT_EQ (windows.size(), 1u);
-        auto* menu = windows.front();
+        auto* menu = showMenuAt (w);
+        ASSERT_NE (menu, nullptr);
 
         auto* handler = menu->getAccessibilityHandler();
         ASSERT_NE (handler, nullptr);
