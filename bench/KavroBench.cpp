@@ -3,6 +3,7 @@
 #include "dsp/Simd.h"
 #include "dsp/TruePeakDetector.h"
 #include "plugin/KavroAudioProcessor.h"
+#include "support/Noise.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,16 +25,10 @@ namespace
 {
 constexpr int blockSize = 512;
 
+/** A block of the tests' seeded noise. */
 std::vector<float> noise (unsigned seed, int length = blockSize)
 {
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> v ((size_t) length);
-
-    for (auto& x : v)
-        x = dist (rng);
-
-    return v;
+    return testsupport::noise ((std::size_t) length, seed);
 }
 
 void perSample (benchmark::State& state, int samplesPerIteration, int channels)

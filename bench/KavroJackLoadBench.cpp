@@ -8,6 +8,7 @@
 #include "host/ProbeSignal.h"
 #include "support/JackProbe.h"
 #include "support/JackServer.h"
+#include "support/NoFallbackDisplay.h"
 #include "support/SpawnedProcess.h"
 #include "support/StandaloneSettings.h"
 #include "support/TemporaryHome.h"
@@ -112,14 +113,14 @@ void measure (benchmark::State& state, int period, const Start& start, size_t cl
 
 std::pair<std::string, std::string> startStandalone (const JackServer& server, std::vector<std::unique_ptr<SpawnedProcess>>& processes)
 {
-    // No display: the Standalone runs without its window, from a settings file that selects
+    // A display that cannot exist: the Standalone runs without its window, from a settings file that selects
     // JACK. SIGINT makes the framework's application quit, and close its client, as a user's
     // quit does.
     testsupport::writeJackStandaloneSettings ({});
 
     processes.push_back (std::make_unique<SpawnedProcess> (
         std::vector<std::string> { KAVRO_STANDALONE_PATH },
-        std::map<std::string, std::string> { { "JACK_DEFAULT_SERVER", server.name() }, { "DISPLAY", "" } },
+        std::map<std::string, std::string> { { "JACK_DEFAULT_SERVER", server.name() }, { "DISPLAY", testsupport::noDisplay } },
         logIn ("standalone.log"),
         SIGINT));
     return { "KAVRO", "KAVRO" };
