@@ -5,6 +5,7 @@ namespace
 {
 constexpr int bandHeight = 48, footerHeight = 26;
 constexpr int valueRowHeight = 24, valuePlateWidth = 110;
+constexpr int switchGap = 6;
 } // namespace
 
 CanvasLayout::CanvasLayout()
@@ -33,13 +34,7 @@ CanvasLayout::CanvasLayout()
 
     main.removeFromRight (20);
 
-    auto buttons = main.removeFromBottom (32);
-    const int buttonWidth = (buttons.getWidth() - 12) / 3;
-    invLButton = buttons.removeFromLeft (buttonWidth);
-    buttons.removeFromLeft (6);
-    invRButton = buttons.removeFromLeft (buttonWidth);
-    buttons.removeFromLeft (6);
-    monoButton = buttons;
+    switchRow = main.removeFromBottom (32);
 
     main.removeFromBottom (10);
     auto trimColumn = main.removeFromLeft (main.getWidth() * 3 / 5);
@@ -55,4 +50,11 @@ CanvasLayout::CanvasLayout()
 
     balanceValue = { balanceColumn.getX(), trimValue.getY(), balanceColumn.getWidth(), valueRowHeight };
     balanceKnob = { balanceColumn.getX() + (balanceColumn.getWidth() - 72) / 2, balanceValue.getY() - 76, 72, 72 };
+}
+
+juce::Rectangle<int> CanvasLayout::switchButton (int index, int count) const
+{
+    const int buttonWidth = (switchRow.getWidth() - switchGap * (count - 1)) / count;
+    const int x = switchRow.getX() + index * (buttonWidth + switchGap);
+    return { x, switchRow.getY(), index == count - 1 ? switchRow.getRight() - x : buttonWidth, switchRow.getHeight() };
 }

@@ -14,10 +14,14 @@ struct CanvasLayout
 
     CanvasLayout();
 
+    /** The place of switch number index (from 0) of count in the row of switches: equal
+        widths 6 units apart, the last taking what rounding leaves. */
+    juce::Rectangle<int> switchButton (int index, int count) const;
+
     juce::Rectangle<int> topBand, footer;
     juce::Rectangle<int> aboutZone, langButton, tipsButton;
     juce::Rectangle<int> trimKnob, trimValue, trimPlate;
     juce::Rectangle<int> balanceKnob, balanceValue;
-    juce::Rectangle<int> invLButton, invRButton, monoButton;
+    juce::Rectangle<int> switchRow;
     MeterView::Areas meter;
 };

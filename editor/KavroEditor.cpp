@@ -20,6 +20,9 @@ namespace
 constexpr int minWidth = 400, minHeight = 240, maxWidth = 1000, maxHeight = 600;
 constexpr double aspectRatio = 500.0 / 300.0;
 
+// The polarity and mono switches, side by side under the knobs.
+constexpr int numSwitches = 3;
+
 juce::Colour role (ColourRole r)
 {
     return ui::tema::colour (r);
@@ -150,9 +153,9 @@ std::array<KavroEditor::Control, KavroEditor::numControls> KavroEditor::makeCont
         { balanceKnob, layout.balanceKnob, 5, Text::balanceTip, FixedText::balance, Ring::aroundDial },
         { aboutZone, layout.aboutZone, 1, Text::aboutTip, Text::aboutTip, Ring::inside },
         { meter, layout.meter.column, 9, Text::meterTip, Text::meterTitle, Ring::wide },
-        { invLButton, layout.invLButton, 6, Text::invLTip, Text::invLTitle, Ring::outside },
-        { invRButton, layout.invRButton, 7, Text::invRTip, Text::invRTitle, Ring::outside },
-        { monoButton, layout.monoButton, 8, Text::monoTip, FixedText::mono, Ring::outside },
+        { invLButton, layout.switchButton (0, numSwitches), 6, Text::invLTip, Text::invLTitle, Ring::outside },
+        { invRButton, layout.switchButton (1, numSwitches), 7, Text::invRTip, Text::invRTitle, Ring::outside },
+        { monoButton, layout.switchButton (2, numSwitches), 8, Text::monoTip, FixedText::mono, Ring::outside },
         { langButton, layout.langButton, 2, Text::langTip, Text::langTitle, Ring::outside },
         { tipsButton, layout.tipsButton, 3, Text::tipsTip, Text::tipsTitle, Ring::outside },
     } };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
-#include "ParameterReferences.h"
+#include "ParameterLayout.h"
 #include "SessionState.h"
 
 #include "dsp/GainStage.h"

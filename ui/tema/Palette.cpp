@@ -7,35 +7,12 @@
 
 const char* colourRoleKey (ColourRole role) noexcept
 {
-    switch (role)
-    {
-        case ColourRole::fondo:
-            return "fondo";
-        case ColourRole::panel:
-            return "panel";
-        case ColourRole::placa:
-            return "placa";
-        case ColourRole::acento:
-            return "acento";
-        case ColourRole::destacado:
-            return "destacado";
-        case ColourRole::texto:
-            return "texto";
-        case ColourRole::rotulos:
-            return "rotulos";
-        case ColourRole::secundario:
-            return "secundario";
-    }
-
-    return "";
+    return colourRoleTable[static_cast<std::size_t> (role)].key;
 }
 
 juce::String colourRoleLabel (ColourRole role, Language language)
 {
-    // The labels follow the role order in the text tables.
-    static_assert (static_cast<int> (Text::secundarioLabel) - static_cast<int> (Text::fondoLabel) + 1 == numColourRoles);
-    const auto first = static_cast<int> (Text::fondoLabel);
-    return text (static_cast<Text> (first + static_cast<int> (role)), language);
+    return text (colourRoleTable[static_cast<std::size_t> (role)].label, language);
 }
 
 Palette Palette::opaque() const noexcept
@@ -81,14 +58,10 @@ namespace
 Palette turquesa()
 {
     Palette p;
-    p[ColourRole::fondo] = juce::Colour (0xff0c1112u);
-    p[ColourRole::panel] = juce::Colour (0xff131a1bu);
-    p[ColourRole::placa] = juce::Colour (0xff1f2a2bu);
-    p[ColourRole::acento] = juce::Colour (0xff3cc8b4u);
-    p[ColourRole::destacado] = juce::Colour (0xffd9c9a3u);
-    p[ColourRole::texto] = juce::Colour (0xffe9e4d8u);
-    p[ColourRole::rotulos] = juce::Colour (0xff82908fu);
-    p[ColourRole::secundario] = juce::Colour (0xff82908fu);
+
+    for (const auto& entry : colourRoleTable)
+        p[entry.role] = juce::Colour (entry.turquesa);
+
     return p;
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
-#include "plugin/Language.h"
+#include "plugin/Texts.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -22,19 +22,53 @@ enum class ColourRole : int
     secundario
 };
 
-inline constexpr int numColourRoles = 8;
+/** What a role is besides its value: its key in theme files, the label the theme editor
+    shows for it, and its colour in the built-in palette, Turquesa. */
+struct ColourRoleEntry
+{
+    ColourRole role;
+    const char* key;
+    Text label;
+    juce::uint32 turquesa;
+};
+
+/** Every role, in ColourRole order. A new role is a value of ColourRole, a row here and its
+    label in the text tables. */
+inline constexpr std::array colourRoleTable {
+    ColourRoleEntry { ColourRole::fondo, "fondo", Text::fondoLabel, 0xff0c1112u },
+    ColourRoleEntry { ColourRole::panel, "panel", Text::panelLabel, 0xff131a1bu },
+    ColourRoleEntry { ColourRole::placa, "placa", Text::placaLabel, 0xff1f2a2bu },
+    ColourRoleEntry { ColourRole::acento, "acento", Text::acentoLabel, 0xff3cc8b4u },
+    ColourRoleEntry { ColourRole::destacado, "destacado", Text::destacadoLabel, 0xffd9c9a3u },
+    ColourRoleEntry { ColourRole::texto, "texto", Text::textoLabel, 0xffe9e4d8u },
+    ColourRoleEntry { ColourRole::rotulos, "rotulos", Text::rotulosLabel, 0xff82908fu },
+    ColourRoleEntry { ColourRole::secundario, "secundario", Text::secundarioLabel, 0xff82908fu },
+};
+
+inline constexpr int numColourRoles = static_cast<int> (colourRoleTable.size());
 
 /** Every role in ColourRole order. */
-inline constexpr std::array<ColourRole, numColourRoles> allColourRoles {
-    ColourRole::fondo,
-    ColourRole::panel,
-    ColourRole::placa,
-    ColourRole::acento,
-    ColourRole::destacado,
-    ColourRole::texto,
-    ColourRole::rotulos,
-    ColourRole::secundario
-};
+inline constexpr auto allColourRoles = []
+{
+    std::array<ColourRole, colourRoleTable.size()> roles {};
+
+    for (std::size_t i = 0; i < roles.size(); ++i)
+        roles[i] = colourRoleTable[i].role;
+
+    return roles;
+}();
+
+/** Whether the table's rows stand in ColourRole order, so that a role indexes its row. */
+constexpr bool colourRoleTableInOrder() noexcept
+{
+    for (std::size_t i = 0; i < colourRoleTable.size(); ++i)
+        if (static_cast<std::size_t> (colourRoleTable[i].role) != i)
+            return false;
+
+    return true;
+}
+
+static_assert (colourRoleTableInOrder());
 
 /** The role's key, as used for the attributes of theme files ("fondo" … "secundario"). */
 const char* colourRoleKey (ColourRole role) noexcept;
