@@ -188,7 +188,7 @@ void gainProcess (benchmark::State& state, Route route, GainCase which)
 void processorProcessBlock (benchmark::State& state, int block)
 {
     KavroAudioProcessor processor;
-    processor.params.trim.setValueNotifyingHost (processor.params.trim.convertTo0to1 (-3.0f));
+    processor.trimParam.setValueNotifyingHost (processor.trimParam.convertTo0to1 (-3.0f));
     processor.prepareToPlay (48000.0, block);
 
     auto left = noise (6, block), right = noise (7, block);
@@ -215,10 +215,10 @@ void perBlockParameterSync (benchmark::State& state)
 
     for (auto _ : state)
     {
-        stage.setTrim (processor.params.trim.get());
-        stage.setPolarity (processor.params.invL.get(), processor.params.invR.get());
-        stage.setMono (processor.params.mono.get());
-        stage.setBalance (processor.params.balance.get());
+        stage.setTrim (processor.trimParam.get());
+        stage.setPolarity (processor.invLParam.get(), processor.invRParam.get());
+        stage.setMono (processor.monoParam.get());
+        stage.setBalance (processor.balanceParam.get());
         benchmark::ClobberMemory();
     }
 }

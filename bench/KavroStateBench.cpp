@@ -53,7 +53,7 @@ std::string nestedChain()
 juce::MemoryBlock ownState()
 {
     KavroAudioProcessor p;
-    p.params.trim.setValueNotifyingHost (p.params.trim.convertTo0to1 (-6.0f));
+    p.trimParam.setValueNotifyingHost (p.trimParam.convertTo0to1 (-6.0f));
     p.uiW = 800;
     p.uiH = 480;
     juce::MemoryBlock block;

@@ -24,13 +24,13 @@ CanvasLayout::CanvasLayout()
     auto main = area.reduced (16, 12);
 
     // The meter column: caption, then the bars right of the scale, then the readout.
-    meter.column = main.removeFromRight (112);
-    auto column = meter.column;
+    meterArea = main.removeFromRight (112);
+    auto column = meterArea;
     column.removeFromTop (16);
-    meter.readout = column.removeFromBottom (28);
+    readoutArea = column.removeFromBottom (28);
     column.removeFromBottom (8);
     column.removeFromLeft (34);
-    meter.bars = column;
+    barArea = column;
 
     main.removeFromRight (20);
 
@@ -43,13 +43,13 @@ CanvasLayout::CanvasLayout()
     // The trim dial fills its column above the value row; the balance dial is a smaller one
     // standing on the same row.
     trimColumn.removeFromTop (16);
-    trimValue = trimColumn.removeFromBottom (valueRowHeight);
+    trimValueArea = trimColumn.removeFromBottom (valueRowHeight);
     const int side = trimColumn.getHeight();
     trimKnob = { trimColumn.getX() + (trimColumn.getWidth() - side) / 2, trimColumn.getY(), side, side };
-    trimPlate = { trimValue.getX() + (trimValue.getWidth() - valuePlateWidth) / 2, trimValue.getY(), valuePlateWidth, trimValue.getHeight() };
+    trimPlate = { trimValueArea.getX() + (trimValueArea.getWidth() - valuePlateWidth) / 2, trimValueArea.getY(), valuePlateWidth, trimValueArea.getHeight() };
 
-    balanceValue = { balanceColumn.getX(), trimValue.getY(), balanceColumn.getWidth(), valueRowHeight };
-    balanceKnob = { balanceColumn.getX() + (balanceColumn.getWidth() - 72) / 2, balanceValue.getY() - 76, 72, 72 };
+    balanceValueArea = { balanceColumn.getX(), trimValueArea.getY(), balanceColumn.getWidth(), valueRowHeight };
+    balanceKnob = { balanceColumn.getX() + (balanceColumn.getWidth() - 72) / 2, balanceValueArea.getY() - 76, 72, 72 };
 }
 
 juce::Rectangle<int> CanvasLayout::switchButton (int index, int count) const

@@ -20,8 +20,11 @@ struct CanvasLayout
 
     juce::Rectangle<int> topBand, footer;
     juce::Rectangle<int> aboutZone, langButton, tipsButton;
-    juce::Rectangle<int> trimKnob, trimValue, trimPlate;
-    juce::Rectangle<int> balanceKnob, balanceValue;
+    juce::Rectangle<int> trimKnob, trimValueArea, trimPlate;
+    juce::Rectangle<int> balanceKnob, balanceValueArea;
     juce::Rectangle<int> switchRow;
-    MeterView::Areas meter;
+    juce::Rectangle<int> meterArea, barArea, readoutArea;
+
+    /** The meter's areas as its painter takes them. */
+    MeterView::Areas meterAreas() const { return { meterArea, barArea, readoutArea }; }
 };

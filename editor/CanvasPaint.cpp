@@ -64,16 +64,16 @@ void trim (juce::Graphics& g, const CanvasLayout& layout, const juce::AudioParam
     if (g.clipRegionIntersects (dial.expanded (2)))
         drawDial (g, dial.toFloat(), proportionOf (trim), role (ColourRole::destacado), 0.5f, 1.0f, true);
 
-    knobLabel (g, FixedText::trim, layout.trimValue, layout.trimKnob);
+    knobLabel (g, FixedText::trim, layout.trimValueArea, layout.trimKnob);
 
-    if (g.clipRegionIntersects (layout.trimValue))
+    if (g.clipRegionIntersects (layout.trimValueArea))
     {
         g.setColour (role (ColourRole::placa));
         g.fillRoundedRectangle (layout.trimPlate.toFloat(), 4.0f);
 
         g.setColour (role (ColourRole::texto));
         g.setFont (monoFont (14.0f));
-        g.drawText (formatTrimDb (trim.get()), layout.trimValue.toFloat(), juce::Justification::centred, true);
+        g.drawText (formatTrimDb (trim.get()), layout.trimValueArea.toFloat(), juce::Justification::centred, true);
     }
 }
 
@@ -85,11 +85,11 @@ void balance (juce::Graphics& g, const CanvasLayout& layout, const juce::AudioPa
     if (g.clipRegionIntersects (dial.expanded (2)))
         drawDial (g, dial.toFloat(), proportionOf (balance), role (ColourRole::acento), 0.5f, alpha, false);
 
-    knobLabel (g, FixedText::balance, layout.balanceValue, layout.balanceKnob);
+    knobLabel (g, FixedText::balance, layout.balanceValueArea, layout.balanceKnob);
 
     g.setColour (role (ColourRole::texto).withAlpha (alpha));
     g.setFont (monoFont (13.0f));
-    g.drawText (formatBalance (balance.get()), layout.balanceValue.toFloat(), juce::Justification::centred, true);
+    g.drawText (formatBalance (balance.get()), layout.balanceValueArea.toFloat(), juce::Justification::centred, true);
 }
 
 void footer (juce::Graphics& g, const CanvasLayout& layout)

@@ -23,11 +23,6 @@ constexpr double aspectRatio = 500.0 / 300.0;
 // The polarity and mono switches, side by side under the knobs.
 constexpr int numSwitches = 3;
 
-juce::Colour role (ColourRole r)
-{
-    return ui::tema::colour (r);
-}
-
 std::unique_ptr<juce::Drawable> parseEmblem()
 {
     const auto svg = juce::String::fromUTF8 (KavroResources::emblema_pequeno_svg, KavroResources::emblema_pequeno_svgSize);
@@ -36,14 +31,6 @@ std::unique_ptr<juce::Drawable> parseEmblem()
         return juce::Drawable::createFromSVG (*xml);
 
     return {};
-}
-
-juce::String titleText (const std::variant<Text, const char*>& title)
-{
-    if (const auto* fixed = std::get_if<const char*> (&title))
-        return *fixed;
-
-    return text (std::get<Text> (title));
 }
 } // namespace
 
@@ -58,7 +45,7 @@ void KavroEditor::Body::paint (juce::Graphics& g)
 
 void KavroEditor::Body::mouseDown (const juce::MouseEvent& e)
 {
-    if (e.getNumberOfClicks() > 1 && editor.layout.trimValue.toFloat().contains (e.position))
+    if (e.getNumberOfClicks() > 1 && editor.layout.trimValueArea.toFloat().contains (e.position))
         editor.showValueEntry();
 }
 
@@ -76,7 +63,7 @@ void KavroEditor::Body::paintOverChildren (juce::Graphics& g)
         switch (control.ring)
         {
             case Ring::aroundDial:
-                g.setColour (role (ColourRole::acento));
+                g.setColour (ui::tema::colour (ColourRole::acento));
                 g.drawEllipse (bounds.reduced (0.75f), ui::focusRingThickness);
                 break;
             case Ring::inside:
@@ -107,7 +94,7 @@ KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
     , tipsWindow (this, []
                   { return UserSettings::instance().tipsEnabled(); })
     , body (*this)
-    , valueEntry (processorToEdit.params.trim, trimKnob, [this]
+    , valueEntry (processorToEdit.trimParam, trimKnob, [this]
                   { body.repaint(); })
     , controls (makeControls())
 {
@@ -122,7 +109,9 @@ KavroEditor::KavroEditor (KavroAudioProcessor& processorToEdit)
     setUpKnobs();
     setUpSwitches();
     addControls();
-    body.addChildComponent (valueEntry);
+
+    // Among the controls as they are seen, above the two knobs.
+    body.addChildComponent (valueEntry, 2);
 
     body.addMouseListener (this, true);
     refreshTexts();
@@ -152,7 +141,7 @@ std::array<KavroEditor::Control, KavroEditor::numControls> KavroEditor::makeCont
         { trimKnob, layout.trimKnob, 4, Text::trimTip, FixedText::trim, Ring::aroundDial },
         { balanceKnob, layout.balanceKnob, 5, Text::balanceTip, FixedText::balance, Ring::aroundDial },
         { aboutZone, layout.aboutZone, 1, Text::aboutTip, Text::aboutTip, Ring::inside },
-        { meter, layout.meter.column, 9, Text::meterTip, Text::meterTitle, Ring::wide },
+        { meter, layout.meterArea, 9, Text::meterTip, Text::meterTitle, Ring::wide },
         { invLButton, layout.switchButton (0, numSwitches), 6, Text::invLTip, Text::invLTitle, Ring::outside },
         { invRButton, layout.switchButton (1, numSwitches), 7, Text::invRTip, Text::invRTitle, Ring::outside },
         { monoButton, layout.switchButton (2, numSwitches), 8, Text::monoTip, FixedText::mono, Ring::outside },
@@ -172,11 +161,11 @@ void KavroEditor::installTheme()
 
 void KavroEditor::setUpKnobs()
 {
-    trimAttachment = std::make_unique<juce::SliderParameterAttachment> (processor.params.trim, trimKnob, nullptr);
+    trimAttachment = std::make_unique<juce::SliderParameterAttachment> (processor.trimParam, trimKnob, nullptr);
     trimKnob.onDoubleClick = [this]
     { showValueEntry(); };
 
-    balanceAttachment = std::make_unique<juce::SliderParameterAttachment> (processor.params.balance, balanceKnob, nullptr);
+    balanceAttachment = std::make_unique<juce::SliderParameterAttachment> (processor.balanceParam, balanceKnob, nullptr);
     balanceKnob.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
 
     // Screen readers read and set the knobs in the texts the window shows; a value set there
@@ -213,9 +202,9 @@ void KavroEditor::setUpSwitches()
     for (auto* button : { &invLButton, &invRButton, &monoButton })
         button->setClickingTogglesState (true);
 
-    invLAttachment = std::make_unique<juce::ButtonParameterAttachment> (processor.params.invL, invLButton, nullptr);
-    invRAttachment = std::make_unique<juce::ButtonParameterAttachment> (processor.params.invR, invRButton, nullptr);
-    monoAttachment = std::make_unique<juce::ButtonParameterAttachment> (processor.params.mono, monoButton, nullptr);
+    invLAttachment = std::make_unique<juce::ButtonParameterAttachment> (processor.invLParam, invLButton, nullptr);
+    invRAttachment = std::make_unique<juce::ButtonParameterAttachment> (processor.invRParam, invRButton, nullptr);
+    monoAttachment = std::make_unique<juce::ButtonParameterAttachment> (processor.monoParam, monoButton, nullptr);
 
     langButton.onClick = [this]
     { toggleLanguage(); };
@@ -275,7 +264,7 @@ void KavroEditor::restoreWindowSize()
 //==============================================================================
 void KavroEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (role (ColourRole::fondo));
+    g.fillAll (ui::tema::colour (ColourRole::fondo));
 }
 
 void KavroEditor::resized()
@@ -299,18 +288,23 @@ void KavroEditor::resized()
 //==============================================================================
 void KavroEditor::paintBody (juce::Graphics& g)
 {
-    g.fillAll (role (ColourRole::fondo));
+    g.fillAll (ui::tema::colour (ColourRole::fondo));
 
     // The timer repaints only the meter column; every part skips itself outside the area
     // being painted, dials included.
     CanvasPaint::topBand (g, layout, emblem.get());
-    CanvasPaint::trim (g, layout, processor.params.trim);
-    CanvasPaint::balance (g, layout, processor.params.balance, isOneChannel());
+    CanvasPaint::trim (g, layout, processor.trimParam);
+    CanvasPaint::balance (g, layout, processor.balanceParam, isOneChannel());
 
-    if (g.clipRegionIntersects (layout.meter.column))
-        MeterView::paint (g, layout.meter, meterTick.shownDb(), isOneChannel() ? 1 : 2, processor.maxPeak.load());
+    if (g.clipRegionIntersects (layout.meterArea))
+        paintMeter (g);
 
     CanvasPaint::footer (g, layout);
+}
+
+void KavroEditor::paintMeter (juce::Graphics& g)
+{
+    MeterView::paint (g, layout.meterAreas(), meterTick.shownPeakDb(), isOneChannel() ? 1 : 2, processor.maxPeak.load());
 }
 
 bool KavroEditor::isOneChannel() const
@@ -331,7 +325,7 @@ void KavroEditor::timerCallback()
         refreshTexts();
 
     meterTick.tick (processor.editorPeak);
-    body.repaint (layout.meter.column);
+    body.repaint (layout.meterArea);
 }
 
 void KavroEditor::parentHierarchyChanged()
@@ -343,13 +337,13 @@ void KavroEditor::parentHierarchyChanged()
 void KavroEditor::mouseDown (const juce::MouseEvent& e)
 {
     focusRing.show (false);
-    valueEntry.closeAtPress (e, layout.trimValue.toFloat().contains (e.getEventRelativeTo (&body).position));
+    valueEntry.closeAtPress (e, layout.trimValueArea.toFloat().contains (e.getEventRelativeTo (&body).position));
 }
 
 void KavroEditor::resetMaximum()
 {
     processor.maxPeak.exchange (0.0f);
-    body.repaint (layout.meter.column);
+    body.repaint (layout.meterArea);
 }
 
 void KavroEditor::refreshTheme()
@@ -416,7 +410,7 @@ void KavroEditor::refreshTexts()
     for (const auto& control : controls)
     {
         control.tooltipClient.setTooltip (text (control.tip));
-        control.component.setTitle (titleText (control.title));
+        control.component.setTitle (control.titleText());
         control.component.setDescription (text (control.tip));
     }
 

@@ -79,6 +79,9 @@ public:
     /** Sets the maximum of the meter back to nothing measured. */
     void resetMaximum();
 
+    /** Paints the meter column (part of paintBody). */
+    void paintMeter (juce::Graphics& g);
+
     /** Puts captions, tooltips and the channel-dependent states in place, in the current
         language. */
     void refreshTexts();
@@ -157,6 +160,13 @@ private:
 
         /** Its name for screen readers: a text in the current language, or a fixed one. */
         std::variant<Text, const char*> title;
+
+        juce::String titleText() const
+        {
+            const auto* fixed = std::get_if<const char*> (&title);
+            return fixed != nullptr ? juce::String (*fixed) : text (std::get<Text> (title));
+        }
+
         Ring ring;
     };
 

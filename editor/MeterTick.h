@@ -29,8 +29,8 @@ public:
     void setClock (Clock newClock) { clock = std::move (newClock); }
 
     /** The level a bar shows, in dB (MeterModel::silenceDb for nothing). */
-    float shownDb (int channel) const noexcept { return shown[channel]; }
-    const float* shownDb() const noexcept { return shown; }
+    float shownPeakDb (int channel) const noexcept { return shown[channel]; }
+    const float* shownPeakDb() const noexcept { return shown; }
 
     /** What the meter says to a screen reader: each channel's shown level and the maximum,
         in the meter's own level texts. */

@@ -123,7 +123,7 @@ int KavroEmbed::Impl::paintView (reaper::EmbedBitmap* bitmap, const void* drawIn
         ui::tema::restoreChosenTheme (UserSettings::instance());
 
     // What the picture shows, read once for the key and the drawing alike.
-    const Picture picture { bitmap->getWidth(), bitmap->getHeight(), scaleOf (info), processor.params.trim.get(), processor.maxPeak.load() };
+    const Picture picture { bitmap->getWidth(), bitmap->getHeight(), scaleOf (info), processor.trimParam.get(), processor.maxPeak.load() };
     const auto key = pictureKey (picture);
 
     if ((info.flags() & 1) != 0 && key == lastKey)
@@ -183,7 +183,7 @@ juce::Image KavroEmbed::Impl::drawPicture (const Picture& p) const
     const auto& knob = L.knob;
     drawDial (g,
               { knob.getX() + 1.0f, knob.getY() + 1.0f, juce::jmax (0.0f, knob.getWidth() - 2.0f), juce::jmax (0.0f, knob.getHeight() - 2.0f) },
-              processor.params.trim.convertTo0to1 (trim),
+              processor.trimParam.convertTo0to1 (trim),
               ui::tema::colour (ColourRole::destacado),
               0.5f,
               1.0f,
@@ -267,10 +267,10 @@ std::intptr_t KavroEmbed::Impl::pressAt (const ViewLayout& L, juce::Point<float>
             return resetTrim();
 
         // The gesture stays open until the button comes up.
-        processor.params.trim.beginChangeGesture();
+        processor.trimParam.beginChangeGesture();
         dragging = true;
         dragLastY = pos.y;
-        dragValueDb = processor.params.trim.get();
+        dragValueDb = processor.trimParam.get();
         return reaper::mouseHandled;
     }
 
@@ -304,22 +304,22 @@ std::intptr_t KavroEmbed::Impl::release()
         return 0;
 
     dragging = false;
-    processor.params.trim.endChangeGesture();
+    processor.trimParam.endChangeGesture();
     return reaper::mouseHandled;
 }
 
 std::intptr_t KavroEmbed::Impl::resetTrim()
 {
-    processor.params.trim.beginChangeGesture();
+    processor.trimParam.beginChangeGesture();
     setTrimDb (0.0f);
-    processor.params.trim.endChangeGesture();
+    processor.trimParam.endChangeGesture();
     return reaper::mouseHandled;
 }
 
 std::intptr_t KavroEmbed::Impl::turnWheel (int amount, bool shift)
 {
     const float notches = static_cast<float> (amount) / 120.0f;
-    auto* const trim = &processor.params.trim;
+    auto* const trim = &processor.trimParam;
     trim->beginChangeGesture();
     setTrimDb (trim->get() + notches * (shift ? 0.1f : 0.5f));
     trim->endChangeGesture();
@@ -328,7 +328,7 @@ std::intptr_t KavroEmbed::Impl::turnWheel (int amount, bool shift)
 
 void KavroEmbed::Impl::setTrimDb (float dB)
 {
-    auto* const trim = &processor.params.trim;
+    auto* const trim = &processor.trimParam;
     trim->setValueNotifyingHost (trim->convertTo0to1 (juce::jlimit (Parameters::trim.minimum, Parameters::trim.maximum, dB)));
 }
 

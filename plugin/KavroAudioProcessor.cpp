@@ -15,7 +15,7 @@ KavroAudioProcessor::KavroAudioProcessor (juce::AudioProcessorValueTreeState::Pa
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , params (layout)
+    , ParameterReferences (layout)
     , parameters (*this, nullptr, juce::Identifier { Identity::stateType }, std::move (layout))
     , session (parameters, uiW, uiH)
 {
@@ -43,10 +43,10 @@ void KavroAudioProcessor::releaseResources() {}
 
 void KavroAudioProcessor::syncGainStage()
 {
-    gain.setTrim (params.trim.get());
-    gain.setPolarity (params.invL.get(), params.invR.get());
-    gain.setMono (params.mono.get());
-    gain.setBalance (params.balance.get());
+    gain.setTrim (trimParam.get());
+    gain.setPolarity (invLParam.get(), invRParam.get());
+    gain.setMono (monoParam.get());
+    gain.setBalance (balanceParam.get());
 }
 
 void KavroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

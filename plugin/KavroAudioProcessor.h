@@ -22,6 +22,7 @@
     restore the state under the parameter tree's own lock.
 */
 class KavroAudioProcessor : public juce::AudioProcessor
+    , public ParameterReferences
 {
 public:
     KavroAudioProcessor();
@@ -72,10 +73,9 @@ private:
     explicit KavroAudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout);
 
 public:
-    // The parameters, typed. Taken while the layout is built, before the tree below takes
-    // the layout over.
-    const ParameterReferences params;
-
+    // The typed parameters (trimParam … balanceParam) are the processor's own members, from
+    // its ParameterReferences base: taken while the layout is built, before the tree below
+    // takes the layout over.
     juce::AudioProcessorValueTreeState parameters;
 
 private:

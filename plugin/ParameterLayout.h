@@ -88,18 +88,18 @@ struct ParameterReferences
 {
     /** Adds the five parameters to layout, named in the interface language of this moment. */
     explicit ParameterReferences (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
-        : trim (ParameterCreation::add<Parameters::trim> (layout))
-        , invL (ParameterCreation::add<Parameters::invL> (layout))
-        , invR (ParameterCreation::add<Parameters::invR> (layout))
-        , mono (ParameterCreation::add<Parameters::mono> (layout))
-        , balance (ParameterCreation::add<Parameters::balance> (layout))
+        : trimParam (ParameterCreation::add<Parameters::trim> (layout))
+        , invLParam (ParameterCreation::add<Parameters::invL> (layout))
+        , invRParam (ParameterCreation::add<Parameters::invR> (layout))
+        , monoParam (ParameterCreation::add<Parameters::mono> (layout))
+        , balanceParam (ParameterCreation::add<Parameters::balance> (layout))
     {
     }
 
     // Created in the order of these members: the host order.
-    juce::AudioParameterFloat& trim;
-    juce::AudioParameterBool& invL;
-    juce::AudioParameterBool& invR;
-    juce::AudioParameterBool& mono;
-    juce::AudioParameterFloat& balance;
+    juce::AudioParameterFloat& trimParam;
+    juce::AudioParameterBool& invLParam;
+    juce::AudioParameterBool& invRParam;
+    juce::AudioParameterBool& monoParam;
+    juce::AudioParameterFloat& balanceParam;
 };

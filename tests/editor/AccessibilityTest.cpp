@@ -161,7 +161,7 @@ TEST_F (AccessibilityOnScreen, KnobValuesReadAndSetInTheWindowsOwnTexts)
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.typed);
-            auto& param = c.trim ? processor->params.trim : processor->params.balance;
+            auto& param = c.trim ? processor->trimParam : processor->balanceParam;
             auto& knob = c.trim ? access->trimKnob() : access->balanceKnob();
             param.setValueNotifyingHost (param.convertTo0to1 (c.start));
 
@@ -178,9 +178,9 @@ TEST_F (AccessibilityOnScreen, KnobValuesReadAndSetInTheWindowsOwnTexts)
         }
 
         // Text that is no value changes nothing.
-        processor->params.trim.setValueNotifyingHost (processor->params.trim.convertTo0to1 (-7.25f));
+        processor->trimParam.setValueNotifyingHost (processor->trimParam.convertTo0to1 (-7.25f));
         handlerOf (access->trimKnob()).getValueInterface()->setValueAsString ("abc");
-        EXPECT_EQ (processor->params.trim.get(), -7.25f);
+        EXPECT_EQ (processor->trimParam.get(), -7.25f);
     }
 }
 
@@ -199,9 +199,9 @@ TEST_F (AccessibilityOnScreen, TogglesReportTheirStateAndTheirActionsReachTheHos
     ASSERT_TRUE (handlerOf (a.invLButton()).getActions().invoke (juce::AccessibilityActionType::toggle));
     ASSERT_TRUE (handlerOf (a.monoButton()).getActions().invoke (juce::AccessibilityActionType::press));
     ASSERT_TRUE (pumpUntil (1000, [&]
-                            { return processor->params.invL.get() && processor->params.mono.get(); }));
+                            { return processor->invLParam.get() && processor->monoParam.get(); }));
     EXPECT_TRUE (handlerOf (a.invLButton()).getCurrentState().isChecked());
-    EXPECT_FALSE (processor->params.invR.get());
+    EXPECT_FALSE (processor->invRParam.get());
 
     // Tips: the state is the setting's.
     EXPECT_TRUE (handlerOf (a.tipsButton()).getCurrentState().isChecked());

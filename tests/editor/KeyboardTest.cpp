@@ -88,7 +88,7 @@ TEST_F (Keyboard, KnobKeysMoveTheValueWithOneGestureEach)
         {
             SCOPED_TRACE (juce::String (c.trim ? "TRIM " : "BALANCE ") + K (c.key, c.mods, 0).getTextDescription()
                           + " from " + juce::String (c.start));
-            auto& param = c.trim ? processor->params.trim : processor->params.balance;
+            auto& param = c.trim ? processor->trimParam : processor->balanceParam;
             auto& knob = c.trim ? access->trimKnob() : access->balanceKnob();
             param.setValueNotifyingHost (param.convertTo0to1 (c.start));
             ParameterRecorder host (param);
@@ -105,7 +105,7 @@ TEST_F (Keyboard, KnobLeavesOtherKeysToTheHostAndReturnOpensTheTypedEntryOnTrimO
 {
     open();
     auto& a = *access;
-    ParameterRecorder host (processor->params.trim);
+    ParameterRecorder host (processor->trimParam);
 
     for (const auto& key : { juce::KeyPress ('a'), juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::ctrlModifier, 0), juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::altModifier, 0), juce::KeyPress (juce::KeyPress::spaceKey) })
     {
@@ -134,7 +134,7 @@ TEST_F (Keyboard, SpaceAndReturnSwitchTheTogglesAndResetTheMeter)
             EXPECT_TRUE (static_cast<juce::Component*> (button)->keyPressed (juce::KeyPress (key)) || a.buttonKeys().keyPressed (juce::KeyPress (key), button));
 
         ASSERT_TRUE (pumpUntil (1000, [&]
-                                { return processor->params.invL.get() && processor->params.invR.get() && processor->params.mono.get(); }));
+                                { return processor->invLParam.get() && processor->invRParam.get() && processor->monoParam.get(); }));
 
         processor->maxPeak.store (0.5f);
         EXPECT_TRUE (a.meter().keyPressed (juce::KeyPress (key)));

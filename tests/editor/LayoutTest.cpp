@@ -20,7 +20,7 @@ TEST_F (Layout, BodyHoldsEveryChildInOrderWithTheTipsOnTopAndTheEditorOnlyBodyAn
     auto& body = a.body();
 
     // The tips window lies on the canvas, so that tips scale with the window.
-    const std::vector<juce::Component*> expected { &a.trimKnob(), &a.balanceKnob(), &a.aboutZone(), &a.meter(), &a.invLButton(), &a.invRButton(), &a.monoButton(), &a.langButton(), &a.tipsButton(), &a.valueEntry(), &a.tipsWindow() };
+    const std::vector<juce::Component*> expected { &a.trimKnob(), &a.balanceKnob(), &a.valueEntry(), &a.aboutZone(), &a.meter(), &a.invLButton(), &a.invRButton(), &a.monoButton(), &a.langButton(), &a.tipsButton(), &a.tipsWindow() };
     ASSERT_EQ (body.getNumChildComponents(), (int) expected.size());
 
     for (size_t i = 0; i < expected.size(); ++i)
@@ -214,14 +214,14 @@ TEST_F (Layout, DoubleClickOnBalanceCentresItAndAltClickResetsEitherKnob)
     auto& a = *access;
     auto& balance = a.balanceKnob();
 
-    processor->params.balance.setValueNotifyingHost (processor->params.balance.convertTo0to1 (-35.0f));
+    processor->balanceParam.setValueNotifyingHost (processor->balanceParam.convertTo0to1 (-35.0f));
     EXPECT_EQ (balance.getValue(), -35.0);
     balance.mouseDoubleClick (mouseEvent (balance, { 36.0f, 36.0f }, leftButton, { 36.0f, 36.0f }, 2));
-    EXPECT_EQ (processor->params.balance.get(), 0.0f);
-    EXPECT_EQ (formatBalance (processor->params.balance.get()), "C");
+    EXPECT_EQ (processor->balanceParam.get(), 0.0f);
+    EXPECT_EQ (formatBalance (processor->balanceParam.get()), "C");
 
-    processor->params.trim.setValueNotifyingHost (processor->params.trim.convertTo0to1 (7.5f));
-    processor->params.balance.setValueNotifyingHost (processor->params.balance.convertTo0to1 (60.0f));
+    processor->trimParam.setValueNotifyingHost (processor->trimParam.convertTo0to1 (7.5f));
+    processor->balanceParam.setValueNotifyingHost (processor->balanceParam.convertTo0to1 (60.0f));
 
     for (auto* knob : { &a.trimKnob(), &balance })
     {
@@ -230,8 +230,8 @@ TEST_F (Layout, DoubleClickOnBalanceCentresItAndAltClickResetsEitherKnob)
         knob->mouseUp (mouseEvent (*knob, centre, juce::ModifierKeys::altModifier, centre));
     }
 
-    EXPECT_EQ (processor->params.trim.get(), 0.0f);
-    EXPECT_EQ (processor->params.balance.get(), 0.0f);
+    EXPECT_EQ (processor->trimParam.get(), 0.0f);
+    EXPECT_EQ (processor->balanceParam.get(), 0.0f);
 }
 
 TEST_F (Layout, ControlsFollowTheParametersBothWays)
@@ -240,9 +240,9 @@ TEST_F (Layout, ControlsFollowTheParametersBothWays)
     auto& a = *access;
 
     // Host → controls.
-    processor->params.invL.setValueNotifyingHost (1.0f);
-    processor->params.mono.setValueNotifyingHost (1.0f);
-    processor->params.trim.setValueNotifyingHost (processor->params.trim.convertTo0to1 (-12.0f));
+    processor->invLParam.setValueNotifyingHost (1.0f);
+    processor->monoParam.setValueNotifyingHost (1.0f);
+    processor->trimParam.setValueNotifyingHost (processor->trimParam.convertTo0to1 (-12.0f));
     EXPECT_TRUE (a.invLButton().getToggleState());
     EXPECT_FALSE (a.invRButton().getToggleState());
     EXPECT_TRUE (a.monoButton().getToggleState());
@@ -252,11 +252,11 @@ TEST_F (Layout, ControlsFollowTheParametersBothWays)
     a.invRButton().triggerClick();
     a.invLButton().triggerClick();
     EXPECT_TRUE (pumpUntil (1000, [&]
-                            { return processor->params.invR.get() && ! processor->params.invL.get(); }));
+                            { return processor->invRParam.get() && ! processor->invLParam.get(); }));
     EXPECT_TRUE (a.invRButton().getToggleState());
     EXPECT_FALSE (a.invLButton().getToggleState());
 
     a.trimKnob().setValue (6.25, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (processor->params.trim.get(), 6.25f);
+    EXPECT_FLOAT_EQ (processor->trimParam.get(), 6.25f);
 }
 } // namespace

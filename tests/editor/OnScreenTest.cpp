@@ -125,7 +125,7 @@ protected:
 TEST_F (EditorOnScreen, TypedEntryTakesTheFocusSelectsEverythingAndAppliesReturn)
 {
     auto& field = access->valueEntry();
-    processor->params.trim.setValueNotifyingHost (processor->params.trim.convertTo0to1 (-3.5f));
+    processor->trimParam.setValueNotifyingHost (processor->trimParam.convertTo0to1 (-3.5f));
     pumpUntil (50);
 
     // A single click on the value row does nothing; a double-click opens the field.
@@ -145,13 +145,13 @@ TEST_F (EditorOnScreen, TypedEntryTakesTheFocusSelectsEverythingAndAppliesReturn
     EXPECT_TRUE (colourNear (open.getPixelAt (130, 400), role (ColourRole::placa), 0)); // plate around the field
 
     // The first key replaces the whole text.
-    ParameterRecorder host (processor->params.trim);
+    ParameterRecorder host (processor->trimParam);
     typeKeys ("6,5");
     EXPECT_EQ (field.getText(), "6,5");
     editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (pumpUntil (1000, [&]
                             { return ! field.isVisible(); }));
-    EXPECT_EQ (processor->params.trim.get(), 6.5f);
+    EXPECT_EQ (processor->trimParam.get(), 6.5f);
     EXPECT_EQ (host.gestureStarts, 1);
     EXPECT_EQ (host.gestureEnds, 1);
     EXPECT_TRUE (access->trimKnob().hasKeyboardFocus (false)) << "the focus goes back to TRIM";
@@ -173,7 +173,7 @@ TEST_F (EditorOnScreen, TypedEntryClosesWithoutChangeOnEscapeAndWhenFocusMovesAw
     // is watched only from the moment the field is open.)
     ASSERT_TRUE (openField ({ 116.0f, 136.0f }));
     {
-        ParameterRecorder host (processor->params.trim);
+        ParameterRecorder host (processor->trimParam);
         typeKeys ("12");
         editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
         EXPECT_TRUE (pumpUntil (1000, [&]
@@ -185,7 +185,7 @@ TEST_F (EditorOnScreen, TypedEntryClosesWithoutChangeOnEscapeAndWhenFocusMovesAw
     // A click on a control that takes the focus (the left polarity button).
     ASSERT_TRUE (openField ({ 116.0f, 208.0f }));
     {
-        ParameterRecorder host (processor->params.trim);
+        ParameterRecorder host (processor->trimParam);
         typeKeys ("-9");
         click ({ 70.0f, 246.0f });
         EXPECT_TRUE (pumpUntil (1000, [&]
@@ -196,7 +196,7 @@ TEST_F (EditorOnScreen, TypedEntryClosesWithoutChangeOnEscapeAndWhenFocusMovesAw
     // Another window taking the focus.
     ASSERT_TRUE (openField ({ 116.0f, 208.0f }));
     {
-        ParameterRecorder host (processor->params.trim);
+        ParameterRecorder host (processor->trimParam);
         typeKeys ("20");
         juce::TextEditor elsewhere;
         elsewhere.setBounds (1100, 700, 100, 30);
@@ -212,7 +212,7 @@ TEST_F (EditorOnScreen, TypedEntryClosesWithoutChangeOnEscapeAndWhenFocusMovesAw
         EXPECT_EQ (host.gestureStarts + host.changes, 0);
     }
 
-    EXPECT_EQ (processor->params.trim.get(), 0.0f);
+    EXPECT_EQ (processor->trimParam.get(), 0.0f);
 }
 
 TEST_F (EditorOnScreen, TypedEntryClosesWithoutChangeOnAClickOnControlsThatTakeNoFocus)
@@ -226,7 +226,7 @@ TEST_F (EditorOnScreen, TypedEntryClosesWithoutChangeOnAClickOnControlsThatTakeN
         doubleClick ({ 116.0f, 208.0f });
         ASSERT_TRUE (pumpUntil (1000, [&]
                                 { return field.hasKeyboardFocus (true); }));
-        ParameterRecorder host (processor->params.trim);
+        ParameterRecorder host (processor->trimParam);
         typeKeys ("-9");
         click (where);
         EXPECT_TRUE (pumpUntil (1000, [&]
@@ -235,7 +235,7 @@ TEST_F (EditorOnScreen, TypedEntryClosesWithoutChangeOnAClickOnControlsThatTakeN
         pumpUntil (400); // no double-click with the next press
     }
 
-    EXPECT_EQ (processor->params.trim.get(), 0.0f);
+    EXPECT_EQ (processor->trimParam.get(), 0.0f);
 }
 
 TEST_F (EditorOnScreen, KeysAloneReachEveryControlAndShowTheFocusRing)
@@ -269,10 +269,10 @@ TEST_F (EditorOnScreen, KeysAloneReachEveryControlAndShowTheFocusRing)
 
     // TRIM by keys: one host gesture per key.
     a.trimKnob().grabKeyboardFocus();
-    ParameterRecorder host (processor->params.trim);
+    ParameterRecorder host (processor->trimParam);
     key (juce::KeyPress (juce::KeyPress::upKey));
     key (juce::KeyPress (juce::KeyPress::pageUpKey));
-    EXPECT_NEAR (processor->params.trim.get(), 1.1f, 1.0e-4f);
+    EXPECT_NEAR (processor->trimParam.get(), 1.1f, 1.0e-4f);
     EXPECT_EQ (host.gestureStarts, 2);
     EXPECT_EQ (host.gestureEnds, 2);
     EXPECT_EQ (a.ringedControl(), &a.trimKnob());

@@ -128,10 +128,10 @@ TEST_F (Texts, LanguageClickSwitchesEverythingAtOnceAndWritesTheSetting)
 TEST_F (Texts, LanguageSwitchKeepsTheHostParameterNames)
 {
     open (2, true);
-    EXPECT_EQ (processor->params.invL.getName (64), "Polarity L");
+    EXPECT_EQ (processor->invLParam.getName (64), "Polarity L");
     editor->toggleLanguage();
-    EXPECT_EQ (processor->params.invL.getName (64), "Polarity L");
-    EXPECT_EQ (makeProcessor (2)->params.invL.getName (64), "Polaridad L");
+    EXPECT_EQ (processor->invLParam.getName (64), "Polarity L");
+    EXPECT_EQ (makeProcessor (2)->invLParam.getName (64), "Polaridad L");
 }
 
 TEST_F (Texts, TipsToggleFollowsInASecondEditorWithinOneTick)

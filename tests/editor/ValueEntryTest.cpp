@@ -17,7 +17,7 @@ class ValueEntry : public EditorTest
 protected:
     void setTrim (float dB)
     {
-        processor->params.trim.setValueNotifyingHost (processor->params.trim.convertTo0to1 (dB));
+        processor->trimParam.setValueNotifyingHost (processor->trimParam.convertTo0to1 (dB));
     }
 
     void type (const juce::String& text)
@@ -95,7 +95,7 @@ TEST_F (ValueEntry, ReturnAppliesTheTypedValueWithOneGesture)
     {
         SCOPED_TRACE (c.typed);
         setTrim (-7.25f);
-        ParameterRecorder host (processor->params.trim);
+        ParameterRecorder host (processor->trimParam);
 
         editor->showValueEntry();
         ASSERT_TRUE (field.isVisible());
@@ -106,14 +106,14 @@ TEST_F (ValueEntry, ReturnAppliesTheTypedValueWithOneGesture)
 
         if (c.applies)
         {
-            EXPECT_NEAR (processor->params.trim.get(), c.expected, 1.0e-4f);
+            EXPECT_NEAR (processor->trimParam.get(), c.expected, 1.0e-4f);
             EXPECT_EQ (host.gestureStarts, 1);
             EXPECT_EQ (host.gestureEnds, 1);
-            EXPECT_EQ (access->trimKnob().getValue(), (double) processor->params.trim.get());
+            EXPECT_EQ (access->trimKnob().getValue(), (double) processor->trimParam.get());
         }
         else
         {
-            EXPECT_EQ (processor->params.trim.get(), -7.25f);
+            EXPECT_EQ (processor->trimParam.get(), -7.25f);
             EXPECT_EQ (host.gestureStarts, 0);
             EXPECT_EQ (host.gestureEnds, 0);
             EXPECT_EQ (host.changes, 0);
@@ -152,13 +152,13 @@ TEST_F (ValueEntry, ReturnAtOnceReappliesTheSameValueAsOneGesture)
 {
     open();
     setTrim (-3.5f);
-    ParameterRecorder host (processor->params.trim);
+    ParameterRecorder host (processor->trimParam);
 
     editor->showValueEntry();
     EXPECT_EQ (access->valueEntry().getText(), minus + "3,50");
     press (juce::KeyPress::returnKey);
 
-    EXPECT_EQ (processor->params.trim.get(), -3.5f);
+    EXPECT_EQ (processor->trimParam.get(), -3.5f);
     EXPECT_EQ (host.gestureStarts, 1);
     EXPECT_EQ (host.gestureEnds, 1);
 }
@@ -168,7 +168,7 @@ TEST_F (ValueEntry, EscapeAndLossOfFocusLeaveTheValue)
     open();
     setTrim (4.0f);
     auto& field = access->valueEntry();
-    ParameterRecorder host (processor->params.trim);
+    ParameterRecorder host (processor->trimParam);
 
     editor->showValueEntry();
     type ("-12");
@@ -181,7 +181,7 @@ TEST_F (ValueEntry, EscapeAndLossOfFocusLeaveTheValue)
     EXPECT_TRUE (pumpUntil (1000, [&]
                             { return ! field.isVisible(); }));
 
-    EXPECT_EQ (processor->params.trim.get(), 4.0f);
+    EXPECT_EQ (processor->trimParam.get(), 4.0f);
     EXPECT_EQ (host.gestureStarts + host.gestureEnds + host.changes, 0);
 
     // Opened again, it shows the unchanged value, not what was typed.
@@ -222,7 +222,7 @@ TEST_F (ValueEntry, OnlyADoubleClickOnTheKnobOrTheValueRowOpensTheField)
     knob.mouseDoubleClick (mouseEvent (knob, { 60.0f, 60.0f }, leftButton, { 60.0f, 60.0f }, 2));
     EXPECT_TRUE (field.isVisible());
     EXPECT_EQ (field.getText(), "1,50");
-    EXPECT_EQ (processor->params.trim.get(), 1.5f); // no double-click value on the trim knob
+    EXPECT_EQ (processor->trimParam.get(), 1.5f); // no double-click value on the trim knob
 }
 
 TEST (TypedTrim, LeadingNumberOrNothing)

@@ -36,14 +36,14 @@ TEST (EmbedLifecycle, ViewGoesFirstWhileTheProcessorIsStillWhole)
         ++seen.calls;
         seen.embedReleased = impl.processor.embed == nullptr;
         seen.parameters = impl.processor.getParameters().size();
-        seen.trim = impl.processor.params.trim.get();
+        seen.trim = impl.processor.trimParam.get();
         seen.stateValid = impl.processor.parameters.state.isValid();
     };
 
     // The processor's own view, replaced by one that reports its destruction.
     auto processor = std::make_unique<KavroAudioProcessor>();
     processor->embed->impl = std::make_unique<KavroEmbed::Impl> (*processor->embed, *processor, nullptr, probe);
-    ProcessorHarness::set (&processor->params.trim, 3.5f);
+    ProcessorHarness::set (&processor->trimParam, 3.5f);
     processor.reset();
 
     // The embed was released explicitly at the start of the processor's destructor, with the
@@ -72,7 +72,7 @@ TEST (EmbedLifecycle, EachProcessorHandsOutOnlyItsOwnView)
     auto record = DrawRecord::mouse (60, 20);
     record.set (DrawRecord::wheel, 240);
     EXPECT_EQ (view->embedMessage (reaper::messages::mouseWheel, 0, record.address()), reaper::mouseHandled);
-    EXPECT_NEAR (second.params.trim.get(), 1.0f, 1.0e-4f);
+    EXPECT_NEAR (second.trimParam.get(), 1.0f, 1.0e-4f);
 }
 
 class EmbedTwoInstances : public EmbedFixture

@@ -195,7 +195,7 @@ TEST_F (EmbedPaint, TallViewCentresItsTexts)
     savePng (picture, "view_60x100");
 
     const auto L = KavroEmbed::Impl::layoutView (60.0f, 100.0f);
-    expectRegion (picture, { 0, 0, 60, 58 }, 1.0f, dialElement (L.knob, processor.params.trim.convertTo0to1 (-7.25f)), "dial");
+    expectRegion (picture, { 0, 0, 60, 58 }, 1.0f, dialElement (L.knob, processor.trimParam.convertTo0to1 (-7.25f)), "dial");
     expectRegion (picture, { 0, 58, 60, 18 }, 1.0f, textElement (formatTrimDb (-7.25f), L.value, 14.72f, juce::Justification::centred, role (ColourRole::texto)), "trim value");
     expectRegion (picture, { 0, 76, 60, 18 }, 1.0f, textElement ("TP " + formatPeakDb (0.5f), L.readout, 12.0f, juce::Justification::centred, role (ColourRole::rotulos)), "maximum readout");
     EXPECT_EQ (countNear (picture, { 2, 95, 56, 3 }, role (ColourRole::placa), 0), 168);

@@ -272,8 +272,8 @@ protected:
         return send (message, 0, record.address());
     }
 
-    float trim() const { return processor.params.trim.get(); }
-    void setTrim (float dB) { ProcessorHarness::set (&processor.params.trim, dB); }
+    float trim() const { return processor.trimParam.get(); }
+    void setTrim (float dB) { ProcessorHarness::set (&processor.trimParam, dB); }
 
     static void hold (int modifierFlags) { juce::ModifierKeys::currentModifiers = juce::ModifierKeys (modifierFlags); }
 

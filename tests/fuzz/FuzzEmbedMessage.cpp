@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                                                                : static_cast<std::intptr_t> (0);
         ui.embedMessage (message, p2, p3);
 
-        const float trim = processor->params.trim.get();
+        const float trim = processor->trimParam.get();
         require (trim >= -24.0f && trim <= 24.0f, "trim within its range");
     }
 

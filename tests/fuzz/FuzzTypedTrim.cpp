@@ -33,7 +33,7 @@ ValueEntry* findValueEntry (juce::Component& c)
 
 void typeAndCommit (const juce::String& text)
 {
-    auto& trim = processor->params.trim;
+    auto& trim = processor->trimParam;
 
     // Start each input from a value no typed number snaps to by accident.
     trim.setValueNotifyingHost (trim.convertTo0to1 (7.77f));

@@ -52,7 +52,7 @@ TEST (FuzzRegression, StateBlobWithABrokenUtf8SequenceIsRefused)
 
         KavroAudioProcessor processor;
         processor.setStateInformation (b.data(), (int) b.size());
-        EXPECT_EQ (processor.params.trim.get(), 0.0f) << "nothing of a refused blob is restored";
+        EXPECT_EQ (processor.trimParam.get(), 0.0f) << "nothing of a refused blob is restored";
     }
 
     // Valid multi-byte text still passes.
@@ -130,7 +130,7 @@ TEST (FuzzRegression, MalformedReferencesAreRefused)
     KavroAudioProcessor processor;
     const auto b = blob ("<KAVRO><PARAM id=\"trim\" value=\"6\"/>&#x");
     processor.setStateInformation (b.data(), (int) b.size());
-    EXPECT_EQ (processor.params.trim.get(), 0.0f);
+    EXPECT_EQ (processor.trimParam.get(), 0.0f);
 }
 
 // A settings file that the framework's reader would run past or loop on is set aside: the

@@ -38,16 +38,16 @@ SavedState savedState()
     const auto set = [] (juce::RangedAudioParameter* param, float plain)
     { param->setValueNotifyingHost (param->convertTo0to1 (plain)); };
 
-    set (&p.params.trim, -7.5f);
-    set (&p.params.balance, -35.0f);
-    set (&p.params.invL, 0.0f);
-    set (&p.params.invR, 1.0f);
-    set (&p.params.mono, 1.0f);
+    set (&p.trimParam, -7.5f);
+    set (&p.balanceParam, -35.0f);
+    set (&p.invLParam, 0.0f);
+    set (&p.invRParam, 1.0f);
+    set (&p.monoParam, 1.0f);
 
     SavedState saved;
     p.getStateInformation (saved.blob);
     // The values the parameters hold after their own rounding, as a host's restore gets them.
-    saved.law = testsupport::gainLaw (p.params.trim.get(), p.params.balance.get(), p.params.invL.get(), p.params.invR.get(), p.params.mono.get(), 2);
+    saved.law = testsupport::gainLaw (p.trimParam.get(), p.balanceParam.get(), p.invLParam.get(), p.invRParam.get(), p.monoParam.get(), 2);
     return saved;
 }
 

@@ -77,7 +77,7 @@ TEST (MeterHandOff, MonoInsertRaisesOnlyChannelZero)
 TEST (MeterHandOff, MeasuresTheOutputAfterTheGainStage)
 {
     KavroAudioProcessor p;
-    ProcessorHarness::set (&p.params.trim, -20.0f);
+    ProcessorHarness::set (&p.trimParam, -20.0f);
     p.prepareToPlay (48000.0, 4800);
     auto l = sineBlock (1.0f), r = sineBlock (1.0f);
     float* chans[] = { l.data(), r.data() };

@@ -60,11 +60,11 @@ TEST (Parameters, FiveInHostOrderWithNamesRangesAndDefaults)
 TEST (Parameters, TypedPointersAreTheTreesOwnParameters)
 {
     KavroAudioProcessor processor;
-    EXPECT_EQ (&processor.params.trim, processor.parameters.getParameter ("trim"));
-    EXPECT_EQ (&processor.params.invL, processor.parameters.getParameter ("invL"));
-    EXPECT_EQ (&processor.params.invR, processor.parameters.getParameter ("invR"));
-    EXPECT_EQ (&processor.params.mono, processor.parameters.getParameter ("mono"));
-    EXPECT_EQ (&processor.params.balance, processor.parameters.getParameter ("balance"));
+    EXPECT_EQ (&processor.trimParam, processor.parameters.getParameter ("trim"));
+    EXPECT_EQ (&processor.invLParam, processor.parameters.getParameter ("invL"));
+    EXPECT_EQ (&processor.invRParam, processor.parameters.getParameter ("invR"));
+    EXPECT_EQ (&processor.monoParam, processor.parameters.getParameter ("mono"));
+    EXPECT_EQ (&processor.balanceParam, processor.parameters.getParameter ("balance"));
 }
 
 TEST (Parameters, ValuesSnapToStepsAndStayInRange)
@@ -76,15 +76,15 @@ TEST (Parameters, ValuesSnapToStepsAndStayInRange)
         float set, expected;
     };
 
-    for (const auto& c : { Case { &processor.params.trim, 3.456f, 3.46f }, Case { &processor.params.trim, 99.0f, 24.0f }, Case { &processor.params.trim, -99.0f, -24.0f }, Case { &processor.params.balance, 12.4f, 12.0f }, Case { &processor.params.balance, 500.0f, 100.0f }, Case { &processor.params.balance, -500.0f, -100.0f } })
+    for (const auto& c : { Case { &processor.trimParam, 3.456f, 3.46f }, Case { &processor.trimParam, 99.0f, 24.0f }, Case { &processor.trimParam, -99.0f, -24.0f }, Case { &processor.balanceParam, 12.4f, 12.0f }, Case { &processor.balanceParam, 500.0f, 100.0f }, Case { &processor.balanceParam, -500.0f, -100.0f } })
     {
         c.param->setValueNotifyingHost (c.param->convertTo0to1 (c.set));
         EXPECT_NEAR (c.param->convertFrom0to1 (c.param->getValue()), c.expected, 1.0e-4f) << c.set;
     }
 
     // Switches count as on from 0.5 up.
-    processor.params.mono.setValueNotifyingHost (0.49f);
-    EXPECT_FALSE (processor.params.mono.get());
-    processor.params.mono.setValueNotifyingHost (0.5f);
-    EXPECT_TRUE (processor.params.mono.get());
+    processor.monoParam.setValueNotifyingHost (0.49f);
+    EXPECT_FALSE (processor.monoParam.get());
+    processor.monoParam.setValueNotifyingHost (0.5f);
+    EXPECT_TRUE (processor.monoParam.get());
 }

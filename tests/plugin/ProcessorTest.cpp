@@ -71,7 +71,7 @@ TEST (Processor, DefaultsPassAudioBitExact)
 TEST (Processor, TrimSetBeforePrepareAppliesExactlyWithoutRamp)
 {
     KavroAudioProcessor p;
-    ProcessorHarness::set (&p.params.trim, -6.0f);
+    ProcessorHarness::set (&p.trimParam, -6.0f);
     p.prepareToPlay (44100.0, 256);
 
     auto in = noise (256, 3);
@@ -95,7 +95,7 @@ TEST (Processor, ParameterChangesRampOverTwentyMilliseconds)
     ProcessorHarness h (2, 96000.0);
     std::vector<std::vector<float>> first { std::vector<float> (16, 1.0f), std::vector<float> (16, 1.0f) };
     h.process (first);
-    ProcessorHarness::set (&h.processor.params.invL, 1.0f);
+    ProcessorHarness::set (&h.processor.invLParam, 1.0f);
     std::vector<std::vector<float>> block { std::vector<float> (2048, 1.0f), std::vector<float> (2048, 1.0f) };
     h.process (block);
 
@@ -125,11 +125,11 @@ TEST (Processor, MonoBalanceAndPolarityThroughTheProcessor)
     {
         SCOPED_TRACE (c.name);
         KavroAudioProcessor p;
-        ProcessorHarness::set (&p.params.trim, c.trim);
-        ProcessorHarness::set (&p.params.balance, c.balance);
-        ProcessorHarness::set (&p.params.invL, c.invL ? 1.0f : 0.0f);
-        ProcessorHarness::set (&p.params.invR, c.invR ? 1.0f : 0.0f);
-        ProcessorHarness::set (&p.params.mono, c.mono ? 1.0f : 0.0f);
+        ProcessorHarness::set (&p.trimParam, c.trim);
+        ProcessorHarness::set (&p.balanceParam, c.balance);
+        ProcessorHarness::set (&p.invLParam, c.invL ? 1.0f : 0.0f);
+        ProcessorHarness::set (&p.invRParam, c.invR ? 1.0f : 0.0f);
+        ProcessorHarness::set (&p.monoParam, c.mono ? 1.0f : 0.0f);
         p.prepareToPlay (48000.0, 16);
 
         std::vector<float> l (16, c.inL), r (16, c.inR);
@@ -149,9 +149,9 @@ TEST (Processor, MonoInsertRunsOneChannel)
     EXPECT_EQ (h.processor.getGainStage().getChannelMode(), 1);
 
     // Right-side settings do nothing on one channel: the sample stays bit-exact.
-    ProcessorHarness::set (&h.processor.params.invR, 1.0f);
-    ProcessorHarness::set (&h.processor.params.mono, 1.0f);
-    ProcessorHarness::set (&h.processor.params.balance, -100.0f);
+    ProcessorHarness::set (&h.processor.invRParam, 1.0f);
+    ProcessorHarness::set (&h.processor.monoParam, 1.0f);
+    ProcessorHarness::set (&h.processor.balanceParam, -100.0f);
     std::vector<std::vector<float>> block { noise (300, 4) };
     const auto original = block;
     h.process (block);
@@ -168,7 +168,7 @@ TEST (Processor, SampleRateZeroFallsBackTo48k)
 TEST (Processor, ZeroChannelBlockDoesNothingAtAll)
 {
     ProcessorHarness h;
-    ProcessorHarness::set (&h.processor.params.trim, -6.0f);
+    ProcessorHarness::set (&h.processor.trimParam, -6.0f);
     std::vector<std::vector<float>> none;
     h.process (none);
     EXPECT_EQ (h.processor.getGainStage().getTrim(), 0.0f) << "not even the parameters are read";
@@ -182,7 +182,7 @@ TEST (Processor, ZeroSampleBlockReadsParametersAndLeavesTheSnapToTheFirstRealBlo
     ProcessorHarness h;
     std::vector<std::vector<float>> empty { {}, {} };
     h.process (empty);
-    ProcessorHarness::set (&h.processor.params.trim, -6.0f);
+    ProcessorHarness::set (&h.processor.trimParam, -6.0f);
     h.process (empty);
     EXPECT_EQ (h.processor.getGainStage().getTrim(), -6.0f);
     EXPECT_EQ (h.processor.getGainStage().getRampRemaining(), 960);
@@ -197,7 +197,7 @@ TEST (Processor, ZeroSampleBlockReadsParametersAndLeavesTheSnapToTheFirstRealBlo
 TEST (Processor, ChannelsBeyondTheSecondPassUnchanged)
 {
     KavroAudioProcessor p;
-    ProcessorHarness::set (&p.params.trim, -12.0f);
+    ProcessorHarness::set (&p.trimParam, -12.0f);
     p.prepareToPlay (48000.0, 64);
     std::vector<float> a (64, 0.5f), b (64, 0.5f), c (64, 0.5f);
     float* chans[] = { a.data(), b.data(), c.data() };
@@ -212,7 +212,7 @@ TEST (Processor, ChannelsBeyondTheSecondPassUnchanged)
 TEST (Processor, OneChannelBlockOnStereoInstanceNeverTouchesASecond)
 {
     ProcessorHarness h;
-    ProcessorHarness::set (&h.processor.params.trim, -6.0f);
+    ProcessorHarness::set (&h.processor.trimParam, -6.0f);
     std::vector<std::vector<float>> one { std::vector<float> (2000, 1.0f) };
     h.process (one);
     EXPECT_EQ (one[0][1999], (float) testsupport::decibelsToGain (-6.0));
@@ -223,8 +223,8 @@ TEST (Processor, SettingsRestoredAfterPrepareApplyFromTheFirstSample)
     // A host that prepares once and restores the session afterwards must not hear a fade
     // from the defaults to the saved settings.
     KavroAudioProcessor saved;
-    ProcessorHarness::set (&saved.params.trim, -24.0f);
-    ProcessorHarness::set (&saved.params.invR, 1.0f);
+    ProcessorHarness::set (&saved.trimParam, -24.0f);
+    ProcessorHarness::set (&saved.invRParam, 1.0f);
     juce::MemoryBlock state;
     saved.getStateInformation (state);
 
@@ -243,7 +243,7 @@ TEST (Processor, SettingsRestoredAfterPrepareApplyFromTheFirstSample)
     }
 
     // From then on, changes ramp again.
-    ProcessorHarness::set (&h.processor.params.trim, 0.0f);
+    ProcessorHarness::set (&h.processor.trimParam, 0.0f);
     h.process (block);
     EXPECT_EQ (h.processor.getGainStage().getRampRemaining(), 960 - 64);
 }

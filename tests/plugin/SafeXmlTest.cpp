@@ -187,7 +187,7 @@ TEST (SafeXml, WideSessionBlobChangesNothing)
         const auto blob = blobFromText (text);
         KavroAudioProcessor processor;
         processor.setStateInformation (blob.getData(), (int) blob.getSize());
-        EXPECT_EQ (processor.params.trim.get(), 0.0f);
+        EXPECT_EQ (processor.trimParam.get(), 0.0f);
         EXPECT_EQ (processor.uiW.load(), 0);
     }
 
@@ -195,7 +195,7 @@ TEST (SafeXml, WideSessionBlobChangesNothing)
     const auto blob = blobFromText (head + manyNames (10) + " x=\"" + repeated ("&amp;", 100) + "\"/></KAVRO>");
     KavroAudioProcessor processor;
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
-    EXPECT_EQ (processor.params.trim.get(), 6.0f);
+    EXPECT_EQ (processor.trimParam.get(), 6.0f);
     EXPECT_EQ (processor.uiW.load(), 800);
 }
 
@@ -210,7 +210,7 @@ TEST (SafeXml, DeepSessionBlobChangesNothing)
         KavroAudioProcessor processor;
         ASSERT_TRUE (runOnSmallStack ([&]
                                       { processor.setStateInformation (blob.getData(), (int) blob.getSize()); }));
-        EXPECT_EQ (processor.params.trim.get(), 0.0f);
+        EXPECT_EQ (processor.trimParam.get(), 0.0f);
         EXPECT_EQ (processor.uiW.load(), 0);
     }
 }

@@ -49,11 +49,11 @@ struct NonDefaultInstance
 {
     NonDefaultInstance()
     {
-        setPlain (&p.params.trim, -7.25f);
-        setPlain (&p.params.invL, 1.0f);
-        setPlain (&p.params.invR, 0.0f);
-        setPlain (&p.params.mono, 1.0f);
-        setPlain (&p.params.balance, 42.0f);
+        setPlain (&p.trimParam, -7.25f);
+        setPlain (&p.invLParam, 1.0f);
+        setPlain (&p.invRParam, 0.0f);
+        setPlain (&p.monoParam, 1.0f);
+        setPlain (&p.balanceParam, 42.0f);
         p.uiW = 700;
         p.uiH = 420;
     }
@@ -68,7 +68,7 @@ using Values = std::array<float, 5>;
 struct Snapshot
 {
     explicit Snapshot (KavroAudioProcessor& p)
-        : values { plain (&p.params.trim), plain (&p.params.invL), plain (&p.params.invR), plain (&p.params.mono), plain (&p.params.balance) }, w (p.uiW.load()), h (p.uiH.load())
+        : values { plain (&p.trimParam), plain (&p.invLParam), plain (&p.invRParam), plain (&p.monoParam), plain (&p.balanceParam) }, w (p.uiW.load()), h (p.uiH.load())
     {
     }
 
@@ -135,7 +135,7 @@ TEST (SessionState, SaveThenRestoreIntoFreshInstance)
     KavroAudioProcessor fresh;
     restore (fresh, block);
     EXPECT_EQ (Snapshot (fresh), Snapshot (source.p));
-    EXPECT_EQ (plain (&fresh.params.trim), -7.25f);
+    EXPECT_EQ (plain (&fresh.trimParam), -7.25f);
     EXPECT_EQ (fresh.uiW.load(), 700);
     EXPECT_EQ (fresh.uiH.load(), 420);
 }
@@ -149,7 +149,7 @@ TEST (SessionState, SwitchesHoldZeroOrOne)
 
     const std::pair<float, float> givenAndHeld[] = { { 0.0f, 0.0f }, { 0.12f, 0.0f }, { 0.4999f, 0.0f }, { 0.5f, 1.0f }, { 0.609f, 1.0f }, { 1.0f, 1.0f }, { NAN, 0.0f } };
 
-    for (juce::AudioProcessorParameter* param : { &p.params.invL, &p.params.invR, &p.params.mono })
+    for (juce::AudioProcessorParameter* param : { &p.invLParam, &p.invRParam, &p.monoParam })
     {
         for (const auto& [given, held] : givenAndHeld)
         {
@@ -184,8 +184,8 @@ TEST (SessionState, RestoreReachesEveryParameterWhateverTheHostSetSince)
           { for (auto* q : p.getParameters()) q->setValue (0.12f); } },
         { "switches only", [] (KavroAudioProcessor& p)
           {
-              static_cast<juce::AudioProcessorParameter*> (&p.params.invR)->setValue (1.0f);
-              static_cast<juce::AudioProcessorParameter*> (&p.params.mono)->setValue (0.0f);
+              static_cast<juce::AudioProcessorParameter*> (&p.invRParam)->setValue (1.0f);
+              static_cast<juce::AudioProcessorParameter*> (&p.monoParam)->setValue (0.0f);
           } },
     };
 
@@ -230,9 +230,9 @@ TEST (SessionState, BadSizesAreSkippedWhileParametersRestore)
         restore (target.p, blobFromText (stateXml (attributes, allParams)));
         EXPECT_EQ (target.p.uiW.load(), 700);
         EXPECT_EQ (target.p.uiH.load(), 420);
-        EXPECT_EQ (plain (&target.p.params.trim), 3.5f);
-        EXPECT_EQ (plain (&target.p.params.balance), -20.0f);
-        EXPECT_TRUE (target.p.params.invR.get());
+        EXPECT_EQ (plain (&target.p.trimParam), 3.5f);
+        EXPECT_EQ (plain (&target.p.balanceParam), -20.0f);
+        EXPECT_TRUE (target.p.invRParam.get());
     }
 }
 
@@ -314,8 +314,8 @@ TEST (SessionState, EmptyParamValueKeepsTheCurrentValueAndSavesItsNumber)
         SCOPED_TRACE (juce::String ("'") + value + "'");
         NonDefaultInstance target;
         restore (target.p, blobFromText (stateXml ("", paramsXml ({ { "trim", value }, { "balance", value } }))));
-        EXPECT_EQ (plain (&target.p.params.trim), -7.25f);
-        EXPECT_EQ (plain (&target.p.params.balance), 42.0f);
+        EXPECT_EQ (plain (&target.p.trimParam), -7.25f);
+        EXPECT_EQ (plain (&target.p.balanceParam), 42.0f);
 
         const auto block = saveState (target.p);
         const auto xml = StateBlob::parse (block.getData(), (int) block.getSize());
@@ -340,7 +340,7 @@ TEST (SessionState, LengthFieldLargerThanTheDataTakesTheBytesPresent)
 
     KavroAudioProcessor p;
     restore (p, block);
-    EXPECT_EQ (plain (&p.params.trim), 3.5f);
+    EXPECT_EQ (plain (&p.trimParam), 3.5f);
 }
 
 TEST (SessionState, MalformedBlobsChangeNothing)

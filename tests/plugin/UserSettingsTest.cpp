@@ -28,7 +28,7 @@ juce::String storedValue (const juce::File& f, const juce::String& key)
 juce::StringArray polarityNames()
 {
     KavroAudioProcessor processor;
-    return { processor.params.invL.getName (100), processor.params.invR.getName (100) };
+    return { processor.invLParam.getName (100), processor.invRParam.getName (100) };
 }
 } // namespace
 
@@ -239,17 +239,17 @@ TEST_F (Settings, ParameterNamesFollowTheLanguageWhenTheProcessorIsConstructed)
 {
     setSystemLanguage ("es");
     auto spanish = std::make_unique<KavroAudioProcessor>();
-    EXPECT_EQ (spanish->params.invL.getName (100), "Polaridad L");
-    EXPECT_EQ (spanish->params.invR.getName (100), "Polaridad R");
+    EXPECT_EQ (spanish->invLParam.getName (100), "Polaridad L");
+    EXPECT_EQ (spanish->invRParam.getName (100), "Polaridad R");
 
     // Switching the language later does not rename existing processors' parameters...
     settings.setLanguage (Language::english);
-    EXPECT_EQ (spanish->params.invL.getName (100), "Polaridad L");
+    EXPECT_EQ (spanish->invLParam.getName (100), "Polaridad L");
 
     // ...a processor constructed afterwards gets the new names.
     KavroAudioProcessor english;
-    EXPECT_EQ (english.params.invL.getName (100), "Polarity L");
-    EXPECT_EQ (english.params.invR.getName (100), "Polarity R");
+    EXPECT_EQ (english.invLParam.getName (100), "Polarity L");
+    EXPECT_EQ (english.invRParam.getName (100), "Polarity R");
 
     // The other three names are the same in both languages.
     for (auto* p : { (juce::AudioProcessor*) spanish.get(), (juce::AudioProcessor*) &english })

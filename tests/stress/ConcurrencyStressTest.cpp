@@ -110,7 +110,7 @@ float largestPeak (const Instance& in, int which, uint64_t from, uint64_t to)
     the framework's wrappers apply incoming parameter changes. */
 void automate (KavroAudioProcessor& p, std::minstd_rand& random)
 {
-    juce::AudioProcessorParameter* params[] = { &p.params.trim, &p.params.invL, &p.params.invR, &p.params.mono, &p.params.balance };
+    juce::AudioProcessorParameter* params[] = { &p.trimParam, &p.invLParam, &p.invRParam, &p.monoParam, &p.balanceParam };
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
 
     for (auto* param : params)

@@ -36,13 +36,13 @@ public:
     juce::Component* ringedControl() const { return editor.focusRing.ringedControl(); }
     juce::LookAndFeel& lookAndFeel() { return editor.lookAndFeel; }
 
-    juce::Rectangle<int> trimValueArea() const { return editor.layout.trimValue; }
-    juce::Rectangle<int> balanceValueArea() const { return editor.layout.balanceValue; }
-    juce::Rectangle<int> meterArea() const { return editor.layout.meter.column; }
-    juce::Rectangle<int> barArea() const { return editor.layout.meter.bars; }
-    juce::Rectangle<int> readoutArea() const { return editor.layout.meter.readout; }
+    juce::Rectangle<int> trimValueArea() const { return editor.layout.trimValueArea; }
+    juce::Rectangle<int> balanceValueArea() const { return editor.layout.balanceValueArea; }
+    juce::Rectangle<int> meterArea() const { return editor.layout.meterArea; }
+    juce::Rectangle<int> barArea() const { return editor.layout.barArea; }
+    juce::Rectangle<int> readoutArea() const { return editor.layout.readoutArea; }
 
-    float shownPeakDb (int channel) const { return editor.meterTick.shownDb (channel); }
+    float shownPeakDb (int channel) const { return editor.meterTick.shownPeakDb (channel); }
     MeterTick& meterTick() { return editor.meterTick; }
     bool oneChannel() const { return editor.oneChannel; }
     int lastSeenGeneration() const { return editor.lastSeenGeneration; }

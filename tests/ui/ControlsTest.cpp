@@ -184,18 +184,18 @@ TEST_F (Controls, KnobDrivesTheParameterThroughTheAttachment)
     juce::AudioProcessorValueTreeState::SliderAttachment balanceAttachment (processor.parameters, "balance", balance);
 
     // Alt and click resets to 0 dB and centre, whatever the value was.
-    processor.params.trim.setValueNotifyingHost (processor.params.trim.convertTo0to1 (9.5f));
-    processor.params.balance.setValueNotifyingHost (processor.params.balance.convertTo0to1 (-40.0f));
+    processor.trimParam.setValueNotifyingHost (processor.trimParam.convertTo0to1 (9.5f));
+    processor.balanceParam.setValueNotifyingHost (processor.balanceParam.convertTo0to1 (-40.0f));
     ASSERT_NEAR (trim.getValue(), 9.5, 1e-4);
 
     trim.mouseDown (mouseEvent (trim, centre, altLeft, centre));
     balance.mouseDown (mouseEvent (balance, centre, altLeft, centre));
-    EXPECT_NEAR (processor.params.trim.get(), 0.0f, 1e-6f);
-    EXPECT_NEAR (processor.params.balance.get(), 0.0f, 1e-6f);
+    EXPECT_NEAR (processor.trimParam.get(), 0.0f, 1e-6f);
+    EXPECT_NEAR (processor.balanceParam.get(), 0.0f, 1e-6f);
 
     // A drag of 125 pixels: half of −24 … +24.
     pressDragRelease (trim, centre, { centre + juce::Point<float> (125, 0) }, leftButton, leftButton);
-    EXPECT_NEAR (processor.params.trim.get(), 24.0f, 1e-4f);
+    EXPECT_NEAR (processor.trimParam.get(), 24.0f, 1e-4f);
 }
 
 TEST_F (Controls, DoubleClickCallsTheCallbackInsteadOfTheReturnValue)

@@ -257,21 +257,21 @@ juce::String RenderJob::setUpProcessor()
     }
 
     if (const auto trim = trimOverride ? trimOverride : options.trim)
-        setPlain (processor.params.trim, *trim);
+        setPlain (processor.trimParam, *trim);
     if (options.invL)
-        setPlain (processor.params.invL, 1.0f);
+        setPlain (processor.invLParam, 1.0f);
     if (options.invR)
-        setPlain (processor.params.invR, 1.0f);
+        setPlain (processor.invRParam, 1.0f);
     if (options.mono)
-        setPlain (processor.params.mono, 1.0f);
+        setPlain (processor.monoParam, 1.0f);
     if (options.balance)
-        setPlain (processor.params.balance, *options.balance);
+        setPlain (processor.balanceParam, *options.balance);
 
-    result.trimDb = processor.params.trim.get();
-    result.invL = processor.params.invL.get();
-    result.invR = processor.params.invR.get();
-    result.mono = processor.params.mono.get();
-    result.balance = processor.params.balance.get();
+    result.trimDb = processor.trimParam.get();
+    result.invL = processor.invLParam.get();
+    result.invR = processor.invRParam.get();
+    result.mono = processor.monoParam.get();
+    result.balance = processor.balanceParam.get();
     result.targetTruePeak = options.targetTruePeak;
     result.targetLoudness = options.targetLoudness;
     result.maxTruePeak = options.maxTruePeak;
@@ -289,8 +289,8 @@ juce::String RenderJob::chooseOutputFormat()
 
 bool RenderJob::isNeutral() const
 {
-    return processor.params.trim.get() == 0.0f && ! processor.params.invL.get() && ! processor.params.invR.get()
-           && ! processor.params.mono.get() && processor.params.balance.get() == 0.0f;
+    return processor.trimParam.get() == 0.0f && ! processor.invLParam.get() && ! processor.invRParam.get()
+           && ! processor.monoParam.get() && processor.balanceParam.get() == 0.0f;
 }
 
 juce::String RenderJob::openWriter (StagedFile& audio, std::unique_ptr<SoundFileWriter>& writer)
@@ -302,7 +302,7 @@ juce::String RenderJob::openWriter (StagedFile& audio, std::unique_ptr<SoundFile
         return why + " at " + juce::String (reader->getSampleRate(), 0) + " Hz for " + quoted (output) + " (try --float)";
 
     // A change of gain puts samples between the steps; polarity alone does not.
-    if (options.dither && (processor.params.trim.get() != 0.0f || processor.params.balance.get() != 0.0f || processor.params.mono.get()))
+    if (options.dither && (processor.trimParam.get() != 0.0f || processor.balanceParam.get() != 0.0f || processor.monoParam.get()))
         writer->enableDither (ditherSeed);
 
     result.dithered = writer->dithers();

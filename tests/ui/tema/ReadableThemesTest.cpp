@@ -231,6 +231,10 @@ TEST_F (ReadableThemes, ThemeEditorsPrefilledNameReadsInOneFont)
         ASSERT_EQ (windows.size(), 1u);
         auto* panel = dynamic_cast<tema::Editor*> (windows.front()->getContentComponent());
         ASSERT_NE (panel, nullptr);
+
+        // The pointer out of the way: a swatch under it, left there by an earlier test on
+        // this screen, would draw its hover outline.
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 0.0f, 0.0f });
         pumpFor (100);
 
         EditorTestAccess panelAccess (*panel);
