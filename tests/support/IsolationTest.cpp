@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 // The test process never touches the real user's folders: TestMain points HOME at a fresh
 // temporary folder, and on Linux every per-user location the plug-in uses derives from it. Nor
-// does it fall back on whatever X server runs at ":0".
+// does it fall back on whatever X server runs as display zero.
 #include "support/UiTestSupport.h"
 
 #include <pwd.h>
@@ -56,7 +56,7 @@ TEST_F (Isolation, DocumentsFolderFollowsTheXdgUserDirsFileOfTheTemporaryHome)
 
 TEST (IsolationFromDisplays, DisplayIsNeverLeftForTheFrameworkToFallBackOn)
 {
-    // An empty or missing DISPLAY would make the framework connect to ":0".
+    // An empty or missing DISPLAY would make the framework connect to display zero.
     const char* display = std::getenv ("DISPLAY");
     ASSERT_NE (display, nullptr);
     EXPECT_STRNE (display, "");

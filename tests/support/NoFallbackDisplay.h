@@ -8,7 +8,7 @@ namespace testsupport
 /** A display name that no X server can have: it does not parse, so nothing is connected to. */
 inline constexpr const char* noDisplay = ":kavro-no-display";
 
-/** Without DISPLAY the framework connects to ":0", an X server that is not the test's own (a
+/** Without DISPLAY the framework connects to display zero, an X server that is not the test's own (a
     desktop, or another job's server that may exit in the middle of a run and take the test
     with it). A test process that xvfb-run gave no screen of its own gets a name that cannot
     exist instead, as do the programs it starts: it runs as on a machine without X. Call it
