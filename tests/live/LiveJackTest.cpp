@@ -152,11 +152,23 @@ void renderAudioSettings (const StandaloneApp& app)
 
     ASSERT_NE (dialog, 0u) << "the audio settings did not open";
 
-    // Given time to lay out and paint its device lists.
+    // Given time to lay out and paint its device lists. The window found first may be gone
+    // by then (the framework can give a dialog a new window while it sets it up), so the
+    // dialog is looked up by its title again while waiting.
+    const auto settle = [&dialog]
+    {
+        if (const auto current = xscreen::findWindow ("Audio/MIDI Settings", 100, {}); current != 0)
+            dialog = current;
+    };
+
     for (int wait = 0; wait < 50 && xscreen::screenBounds (dialog).getWidth() < 100; ++wait)
+    {
         juce::Thread::sleep (100);
+        settle();
+    }
 
     juce::Thread::sleep (1000);
+    settle();
     const auto bounds = xscreen::screenBounds (dialog);
     ASSERT_GT (bounds.getWidth(), 100) << "the audio settings have no size";
     testsupport::savePng (xscreen::captureScreen (bounds), "standalone_jack_audio_settings");
